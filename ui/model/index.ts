@@ -1,0 +1,57 @@
+// The zone document model: records, templates, the file form, validation and device operations.
+
+export type {
+  AudioZone,
+  Blind,
+  CommandJoins,
+  DeviceType,
+  GlobalControl,
+  HVACUnit,
+  IssueCounts,
+  JoinGroup,
+  JoinGroupName,
+  JoinNumber,
+  Light,
+  LightPreset,
+  LoadedZone,
+  LoadedZonesMap,
+  ReadonlyLoadedZones,
+  Severity,
+  ValidationIssue,
+  VideoSource,
+  VideoZone,
+  ZoneData,
+  ZoneDevices,
+  ZoneEntry,
+  ZonesConfig,
+} from './records';
+export {
+  VIDEO_DIGITAL_KEYS,
+  newAudioZone,
+  newBlind,
+  newHVAC,
+  newLight,
+  newLightPreset,
+  newRgbLight,
+  newVideoSource,
+  newVideoZone,
+  newZoneData,
+} from './records';
+export { MEMBER_ORDER, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
+export {
+  ZoneShapeError,
+  countIssues,
+  isWebSocketUrl,
+  validateAudioZone,
+  validateBlind,
+  validateGlobal,
+  validateHVAC,
+  validateLight,
+  validateLightPreset,
+  validateVideoSource,
+  validateVideoZone,
+  validateZone,
+  validateZoneFields,
+} from './validation';
+export type { DeviceChanges, SetLoadedZones } from './mutations';
+export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, nextSourceId } from './mutations';

@@ -1,0 +1,251 @@
+// Validation of one zone file. Pure: reads its arguments, returns a new list at each call.
+// The data may be anything a file can hold; on the shapes that cannot be read (see
+// ZoneShapeError) validation gives up instead of returning a list.
+
+import type { IssueCounts, Severity, ValidationIssue } from './records';
+
+/**
+ * Thrown by validateZone when the zone data has a shape that cannot be read. The project
+ * store records such a file as not loaded, like a file that is not valid JSON.
+ */
+export class ZoneShapeError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'ZoneShapeError';
+  }
+}
+
+type Issues = ValidationIssue[];
+
+function member(value: unknown, key: string): unknown {
+  return typeof value === 'object' && value !== null ? (value as Record<string, unknown>)[key] : undefined;
+}
+
+/** Absent, null, false, 0, NaN and the empty text are not set. */
+function isSet(value: unknown): boolean {
+  return !!value;
+}
+
+function joinMissing(value: unknown): boolean {
+  return (
+    value === undefined ||
+    value === null ||
+    value === false ||
+    value === '' ||
+    (typeof value === 'number' && Number.isNaN(value))
+  );
+}
+
+function idMissing(value: unknown): boolean {
+  return value === undefined || value === null;
+}
+
+/** Throws on a set value that is not a text. */
+function textMissing(value: unknown, where: string): boolean {
+  if (!value) return true;
+  if (typeof value === 'string') return value.trim() === '';
+  throw new ZoneShapeError(`${where} is not a text`);
+}
+
+function joinOf(record: unknown, group: string, key: string): unknown {
+  return member(member(member(record, 'commands'), group), key);
+}
+
+/** Paths must stay texts even for a zone entry whose name is not one. */
+function zoneLabel(zoneName: unknown): string {
+  if (typeof zoneName === 'string') return zoneName;
+  if (zoneName === null || zoneName === undefined) return '';
+  if (typeof zoneName === 'object') return JSON.stringify(zoneName);
+  return String(zoneName);
+}
+
+function requireRecord(record: unknown, where: string): void {
+  if (record === null || record === undefined) throw new ZoneShapeError(`${where} is null`);
+}
+
+/** A device's label: its name when set (blanks included), else the fallback word and #n. */
+function deviceLabel(record: unknown, fallback: string, index: number, where: string): { label: string; nameMissing: boolean } {
+  const name = member(record, 'name');
+  const nameMissing = textMissing(name, `${where}.name`);
+  return { label: name ? (name as string) : `${fallback} #${index + 1}`, nameMissing };
+}
+
+function issue(list: Issues, id: string, path: string, field: string, message: string, severity: Severity, zoneFilename: string): void {
+  list.push({ id, path, field, message, severity, zoneFilename });
+}
+
+export function isWebSocketUrl(text: string): boolean {
+  return text.startsWith('ws://') || text.startsWith('wss://');
+}
+
+export function validateZoneFields(zoneName: string, zoneFilename: string, data: unknown, list: Issues): void {
+  if (data === null || data === undefined) throw new ZoneShapeError('zone data is null');
+  const path = zoneLabel(zoneName);
+  const id = `${zoneFilename}-`;
+  if (textMissing(member(data, 'room_name'), 'room_name')) {
+    issue(list, id + 'room_name', path, 'room_name', 'Nom de la pièce manquant', 'error', zoneFilename);
+  }
+  const wsUrl = member(data, 'ws_url');
+  if (textMissing(wsUrl, 'ws_url')) {
+    issue(list, id + 'ws_url', path, 'ws_url', 'URL WebSocket manquante', 'error', zoneFilename);
+  } else if (!isWebSocketUrl(wsUrl as string)) {
+    issue(list, id + 'ws_url-invalid', path, 'ws_url', 'URL WebSocket invalide (doit commencer par ws:// ou wss://)', 'warning', zoneFilename);
+  }
+  if (idMissing(member(data, 'zone_id'))) {
+    issue(list, id + 'zone_id', path, 'zone_id', 'ID de zone manquant', 'error', zoneFilename);
+  }
+}
+
+/** One join rule: the issue's field is the key, its message names the key. */
+function checkJoin(list: Issues, record: unknown, group: string, key: string, id: string, path: string, message: string, severity: Severity, zoneFilename: string): void {
+  if (joinMissing(joinOf(record, group, key))) issue(list, id, path, key, message, severity, zoneFilename);
+}
+
+const crestronMissing = (key: string): string => `ID Crestron '${key}' manquant`;
+
+export function validateLight(zoneName: string, zoneFilename: string, light: unknown, index: number, list: Issues): void {
+  requireRecord(light, `lights[${index}]`);
+  const { label, nameMissing } = deviceLabel(light, 'Lumière', index, `lights[${index}]`);
+  const path = `${zoneLabel(zoneName)} > Lights > ${label}`;
+  const id = `${zoneFilename}-light-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
+  checkJoin(list, light, 'digital', 'power_on', id + 'power_on', path, crestronMissing('power_on'), 'error', zoneFilename);
+  checkJoin(list, light, 'digital', 'power_off', id + 'power_off', path, crestronMissing('power_off'), 'error', zoneFilename);
+  checkJoin(list, light, 'ushort', 'intensity', id + 'intensity', path, crestronMissing('intensity'), 'warning', zoneFilename);
+  if (isSet(member(light, 'is_rgb'))) {
+    for (const colour of ['red', 'green', 'blue']) {
+      checkJoin(list, light, 'ushort', colour, id + colour, path, `Lumière RGB : ID '${colour}' manquant`, 'error', zoneFilename);
+    }
+  }
+}
+
+export function validateBlind(zoneName: string, zoneFilename: string, blind: unknown, index: number, list: Issues): void {
+  requireRecord(blind, `blinds[${index}]`);
+  const { label, nameMissing } = deviceLabel(blind, 'Store', index, `blinds[${index}]`);
+  const path = `${zoneLabel(zoneName)} > Blinds > ${label}`;
+  const id = `${zoneFilename}-blind-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
+  for (const key of ['up', 'stop', 'down']) {
+    checkJoin(list, blind, 'digital', key, id + key, path, crestronMissing(key), 'error', zoneFilename);
+  }
+}
+
+export function validateAudioZone(zoneName: string, zoneFilename: string, audioZone: unknown, index: number, list: Issues): void {
+  requireRecord(audioZone, `audio_zones[${index}]`);
+  const { label, nameMissing } = deviceLabel(audioZone, 'Audio', index, `audio_zones[${index}]`);
+  const path = `${zoneLabel(zoneName)} > Audio > ${label}`;
+  const id = `${zoneFilename}-audio-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
+  checkJoin(list, audioZone, 'ushort', 'volume', id + 'volume', path, crestronMissing('volume'), 'error', zoneFilename);
+}
+
+export function validateVideoZone(zoneName: string, zoneFilename: string, videoZone: unknown, index: number, list: Issues): void {
+  const where = `video_zones[${index}]`;
+  requireRecord(videoZone, where);
+  const { label, nameMissing } = deviceLabel(videoZone, 'Video', index, where);
+  const path = `${zoneLabel(zoneName)} > Video > ${label}`;
+  const id = `${zoneFilename}-video-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
+  checkJoin(list, videoZone, 'ushort', 'source_select', id + 'source_select', path, crestronMissing('source_select'), 'error', zoneFilename);
+  const sources = member(videoZone, 'sources');
+  if (!isSet(sources)) return;
+  if (Array.isArray(sources)) {
+    for (let i = 0; i < sources.length; i++) {
+      validateVideoSource(zoneName, zoneFilename, label, sources[i], i, index, list);
+    }
+  } else {
+    // Something list-like that is no list cannot be walked; anything else is passed over.
+    const length = typeof sources === 'string' ? sources.length : member(sources, 'length');
+    if ((length as number) > 0) throw new ZoneShapeError(`${where}.sources is not a list`);
+  }
+}
+
+export function validateVideoSource(
+  zoneName: string,
+  zoneFilename: string,
+  videoLabel: string,
+  source: unknown,
+  sourceIndex: number,
+  videoIndex: number,
+  list: Issues,
+): void {
+  const where = `video_zones[${videoIndex}].sources[${sourceIndex}]`;
+  requireRecord(source, where);
+  const { label, nameMissing } = deviceLabel(source, 'Source', sourceIndex, where);
+  const path = `${zoneLabel(zoneName)} > Video > ${videoLabel} > ${label}`;
+  const id = `${zoneFilename}-video-${videoIndex}-source-${sourceIndex}-`;
+  if (idMissing(member(source, 'id'))) issue(list, id + 'id', path, 'id', 'ID de source manquant', 'error', zoneFilename);
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom de source manquant', 'warning', zoneFilename);
+}
+
+export function validateHVAC(zoneName: string, zoneFilename: string, unit: unknown, index: number, list: Issues): void {
+  requireRecord(unit, `hvac[${index}]`);
+  const { label, nameMissing } = deviceLabel(unit, 'HVAC', index, `hvac[${index}]`);
+  const path = `${zoneLabel(zoneName)} > HVAC > ${label}`;
+  const id = `${zoneFilename}-hvac-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
+  checkJoin(list, unit, 'ushort', 'setpoint_temperature', id + 'setpoint', path, crestronMissing('setpoint_temperature'), 'error', zoneFilename);
+}
+
+export function validateLightPreset(zoneName: string, zoneFilename: string, preset: unknown, index: number, list: Issues): void {
+  const where = `light_presets[${index}]`;
+  requireRecord(preset, where);
+  const { label, nameMissing } = deviceLabel(preset, 'Preset', index, where);
+  const iconMissing = textMissing(member(preset, 'icon'), `${where}.icon`);
+  const path = `${zoneLabel(zoneName)} > Presets > ${label}`;
+  const id = `${zoneFilename}-preset-${index}-`;
+  if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom du preset manquant', 'warning', zoneFilename);
+  if (idMissing(member(preset, 'join_id'))) {
+    issue(list, id + 'join_id', path, 'join_id', crestronMissing('join_id'), 'error', zoneFilename);
+  }
+  if (iconMissing) issue(list, id + 'icon', path, 'icon', 'Icône SF Symbol manquante', 'warning', zoneFilename);
+}
+
+export function validateGlobal(zoneName: string, zoneFilename: string, global: unknown, list: Issues): void {
+  const path = `${zoneLabel(zoneName)} > Global`;
+  const id = `${zoneFilename}-global-`;
+  checkJoin(list, global, 'digital', 'power_on', id + 'power_on', path, "ID Crestron 'power_on' global manquant", 'warning', zoneFilename);
+  checkJoin(list, global, 'digital', 'power_off', id + 'power_off', path, "ID Crestron 'power_off' global manquant", 'warning', zoneFilename);
+}
+
+type RecordCheck = (zoneName: string, zoneFilename: string, record: unknown, index: number, list: Issues) => void;
+
+// Checking order; presets come after HVAC although they are the second list of the file.
+const DEVICE_LISTS: ReadonlyArray<readonly [string, RecordCheck]> = [
+  ['lights', validateLight],
+  ['blinds', validateBlind],
+  ['audio_zones', validateAudioZone],
+  ['video_zones', validateVideoZone],
+  ['hvac', validateHVAC],
+  ['light_presets', validateLightPreset],
+];
+
+/**
+ * The issues of one zone file, in display order. zoneName and zoneFilename are the zone
+ * entry's `name` and `filename`. Throws ZoneShapeError on a shape that cannot be read.
+ */
+export function validateZone(zoneName: string, zoneFilename: string, data: unknown): ValidationIssue[] {
+  const list: Issues = [];
+  validateZoneFields(zoneName, zoneFilename, data, list);
+  const devices = member(data, 'devices');
+  if (!isSet(devices)) return list;
+  for (const [key, check] of DEVICE_LISTS) {
+    const records = member(devices, key);
+    if (!isSet(records)) continue;
+    if (!Array.isArray(records)) throw new ZoneShapeError(`devices.${key} is not a list`);
+    for (let i = 0; i < records.length; i++) check(zoneName, zoneFilename, records[i], i, list);
+  }
+  const global = member(devices, 'global');
+  if (isSet(global)) validateGlobal(zoneName, zoneFilename, global, list);
+  return list;
+}
+
+export function countIssues(issues: readonly ValidationIssue[]): IssueCounts {
+  let errors = 0;
+  let warnings = 0;
+  for (const { severity } of issues) {
+    if (severity === 'error') errors++;
+    else if (severity === 'warning') warnings++;
+  }
+  return { errors, warnings };
+}

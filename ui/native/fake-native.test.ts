@@ -1,0 +1,193 @@
+// The test double of the native side, checked on real folders: the store tests rely on it
+// behaving like the native file and dialog services.
+import * as fs from 'node:fs';
+import * as path from 'node:path';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
+
+let root: string;
+let folder: string;
+let fake: FakeNative;
+
+beforeEach(() => {
+  root = makeTempFolder();
+  folder = path.join(root, 'projet');
+  fs.mkdirSync(folder);
+  fake = new FakeNative();
+});
+
+afterEach(() => removeTempFolder(root));
+
+const pick = async (dir = folder) => {
+  fake.answerDialog(dir);
+  return fake.commands.openDialog({ directory: true, multiple: false, title: 't' });
+};
+
+describe('folder scope', () => {
+  it('refuses every path before a folder is picked, even for exists', async () => {
+    await expect(fake.commands.exists(`${folder}/zones.config.json`)).rejects.toBe(
+      `forbidden path: ${folder}/zones.config.json`,
+    );
+  });
+
+  it('admits the picked folder and its direct entries only', async () => {
+    await expect(pick()).resolves.toBe(folder);
+    fs.mkdirSync(path.join(folder, 'sub'));
+    fs.writeFileSync(path.join(root, 'outside.json'), '{}');
+    await expect(fake.commands.exists(`${folder}/zones.config.json`)).resolves.toBe(false);
+    await expect(fake.commands.exists(folder)).resolves.toBe(true);
+    for (const refused of [
+      `${folder}/sub/x.json`,
+      `${root}/outside.json`,
+      `${folder}\\x.json`, // a sibling of the folder on this system, not an entry of it
+    ]) {
+      await expect(fake.commands.readTextFile(refused)).rejects.toBe(`forbidden path: ${refused}`);
+    }
+  });
+
+  it('refuses a link inside the folder that leads out of it', async () => {
+    await pick();
+    fs.writeFileSync(path.join(root, 'secret.json'), 'x');
+    fs.symlinkSync(path.join(root, 'secret.json'), path.join(folder, 'lien.json'));
+    await expect(fake.commands.readTextFile(`${folder}/lien.json`)).rejects.toBe(
+      `forbidden path: ${folder}/lien.json`,
+    );
+  });
+
+  it('keeps earlier folders when another is picked; a cancel adds nothing', async () => {
+    const other = path.join(root, 'autre');
+    fs.mkdirSync(other);
+    await pick();
+    fake.answerDialog(null);
+    await expect(fake.commands.openDialog({ directory: true })).resolves.toBeNull();
+    await expect(fake.commands.exists(`${other}/a.json`)).rejects.toBe(`forbidden path: ${other}/a.json`);
+    await pick(other);
+    await expect(fake.commands.exists(`${folder}/a.json`)).resolves.toBe(false);
+    await expect(fake.commands.exists(`${other}/a.json`)).resolves.toBe(false);
+  });
+
+  it.each([
+    ['exists', () => fake.commands.exists(`${folder}/../projet/a.json`), 'exists'],
+    ['read_text_file', () => fake.commands.readTextFile(`${folder}/../projet/a.json`), 'read_text_file'],
+    ['remove', () => fake.commands.remove(`${folder}/../projet/a.json`), 'remove'],
+  ])('%s refuses a parent step with the argument error', async (_name, run, command) => {
+    await pick();
+    await expect(run()).rejects.toBe(
+      `invalid args \`path\` for command \`${command}\`: invalid value: string "${folder}/../projet/a.json", ` +
+        'expected Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`',
+    );
+  });
+
+  it('write_text_file refuses a parent step with the header path error', async () => {
+    await pick();
+    await expect(fake.commands.writeTextFile(`${folder}/../projet/a.json`, '')).rejects.toBe(
+      'Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`',
+    );
+    expect(fs.existsSync(path.join(folder, 'a.json'))).toBe(false);
+  });
+});
+
+describe('file commands', () => {
+  beforeEach(async () => {
+    await pick();
+  });
+
+  it('writes, replaces and reads back exact bytes', async () => {
+    const file = `${folder}/Salon.json`;
+    await fake.commands.writeTextFile(file, 'premier contenu plus long');
+    await fake.commands.writeTextFile(file, 'vidéo');
+    expect(fs.readFileSync(file)).toEqual(Buffer.from('vidéo', 'utf8'));
+    await expect(fake.commands.readTextFile(file)).resolves.toBe('vidéo');
+    fake.bytesAsArray = true;
+    await expect(fake.commands.readTextFile(file)).resolves.toBe('vidéo');
+  });
+
+  it('reads a file with a byte-order mark and bad bytes as the page decoder does', async () => {
+    fs.writeFileSync(path.join(folder, 'b.json'), Buffer.from([0xef, 0xbb, 0xbf, 0x22, 0xff, 0x22]));
+    await expect(fake.commands.readTextFile(`${folder}/b.json`)).resolves.toBe('"\ufffd"');
+  });
+
+  it('removes a file, then reports the missing metadata', async () => {
+    const file = `${folder}/x.json`;
+    fs.writeFileSync(file, '{}');
+    await fake.commands.remove(file);
+    expect(fs.existsSync(file)).toBe(false);
+    await expect(fake.commands.remove(file)).rejects.toBe(
+      `failed to get metadata of path: ${file} with error: No such file or directory (os error 2)`,
+    );
+  });
+
+  it.each([
+    [
+      'reading a folder',
+      () => fake.commands.readTextFile(`${folder}/dossier.json`),
+      () => `failed to read file as text at path: ${folder}/dossier.json with error: Is a directory (os error 21)`,
+    ],
+    [
+      'writing over a folder',
+      () => fake.commands.writeTextFile(`${folder}/dossier.json`, '{}'),
+      () => `failed to open file at path: ${folder}/dossier.json with error: Is a directory (os error 21)`,
+    ],
+    [
+      'removing a folder that is not empty',
+      () => fake.commands.remove(`${folder}/dossier.json`),
+      () => `failed to remove path: ${folder}/dossier.json with error: Directory not empty (os error 39)`,
+    ],
+    [
+      'reading an absent file',
+      () => fake.commands.readTextFile(`${folder}/absent.json`),
+      () => `failed to open file at path: ${folder}/absent.json with error: No such file or directory (os error 2)`,
+    ],
+  ])('%s fails with the system error text', async (_name, run, text) => {
+    fs.mkdirSync(path.join(folder, 'dossier.json'));
+    fs.writeFileSync(path.join(folder, 'dossier.json', 'inside'), '');
+    await expect(run()).rejects.toBe(text());
+  });
+
+  it('answers the raw write forms of the bridge', async () => {
+    await expect(fake.invoke('plugin:fs|write_text_file', new Uint8Array(), { headers: {} })).rejects.toBe(
+      'missing file path',
+    );
+    await expect(
+      fake.invoke('plugin:fs|write_text_file', new Uint8Array(), { headers: { path: '%E9' } }),
+    ).rejects.toBe('path is not a valid UTF-8');
+    const target = encodeURIComponent(`${folder}/n.json`);
+    await expect(
+      fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: target } }),
+    ).rejects.toBe('unexpected invoke body');
+    await fake.invoke('plugin:fs|write_text_file', [104, 'x', -1, 361, 1.5], { headers: { path: target } });
+    expect(fs.readFileSync(`${folder}/n.json`, 'latin1')).toBe('hi');
+  });
+});
+
+describe('scripting', () => {
+  beforeEach(async () => {
+    await pick();
+    fake.clearCalls();
+  });
+
+  it('fails matching calls the given number of times, then runs them', async () => {
+    fake.inject({ cmd: 'exists', path: /b\.json$/, fail: 'boom', times: 1 });
+    await expect(fake.commands.exists(`${folder}/a.json`)).resolves.toBe(false);
+    await expect(fake.commands.exists(`${folder}/b.json`)).rejects.toBe('boom');
+    await expect(fake.commands.exists(`${folder}/b.json`)).resolves.toBe(false);
+    expect(fake.calls.map((c) => c.cmd)).toEqual(['exists', 'exists', 'exists']);
+  });
+
+  it('holds a call until released', async () => {
+    const gate = fake.hold({ cmd: 'write_text_file' });
+    let done = false;
+    const write = fake.commands.writeTextFile(`${folder}/h.json`, 'x').then(() => (done = true));
+    await gate.reached;
+    expect(done).toBe(false);
+    expect(fs.existsSync(`${folder}/h.json`)).toBe(false);
+    gate.release();
+    await write;
+    expect(fs.readFileSync(`${folder}/h.json`, 'utf8')).toBe('x');
+  });
+
+  it('a rejected dialog answer is the call rejection', async () => {
+    fake.answerDialog({ reject: 'dialog failed' });
+    await expect(fake.commands.openDialog({ directory: true })).rejects.toBe('dialog failed');
+  });
+});

@@ -1,0 +1,13 @@
+export { createProjectStore } from './store';
+export { filenameFromName, sanitizeFilename } from './filenames';
+export type {
+  AppView,
+  LoadedZonesUpdate,
+  ProjectActions,
+  ProjectState,
+  ProjectStore,
+  ProjectStoreApi,
+  ProjectStoreListener,
+  SelectedItem,
+  ZoneItemType,
+} from './types';

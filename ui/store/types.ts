@@ -1,0 +1,73 @@
+import type {
+  IssueCounts,
+  LoadedZone,
+  ValidationIssue,
+  ZoneDevices,
+  ZonesConfig,
+} from '../model';
+
+export type AppView = 'welcome' | 'editor';
+
+export type ZoneItemType = 'zone' | 'lights' | 'light-presets' | 'blinds' | 'audio' | 'video' | 'hvac' | 'global';
+
+export type SelectedItem = { type: 'zones-config' } | { type: ZoneItemType; zoneId: number };
+
+/**
+ * The eleven fields of the open project. Never change them in place: each change replaces the
+ * value (a new map, set or list), which is how the views notice it.
+ */
+export interface ProjectState {
+  currentView: AppView;
+  projectPath: string | null;
+  zonesConfig: ZonesConfig | null;
+  loadedZones: Map<number, LoadedZone>;
+  allErrors: ValidationIssue[];
+  expandedZones: Set<number>;
+  selectedItem: SelectedItem | null;
+  error: string | null;
+  toast: string | null;
+  showErrorPanel: boolean;
+  hasUnsavedChanges: boolean;
+}
+
+export type LoadedZonesUpdate =
+  | Map<number, LoadedZone>
+  | ((latest: Map<number, LoadedZone>) => Map<number, LoadedZone>);
+
+/**
+ * What the views get. Asynchronous operations resolve (never reject) once their last native
+ * command has answered and their changes are made; failures show in `error` only.
+ */
+export interface ProjectActions {
+  openProject(): Promise<void>;
+  createProject(): Promise<void>;
+  saveProject(): Promise<void>;
+  loadZones(folder: string, zonesConfig: ZonesConfig): Promise<void>;
+  toggleZone(zoneId: number): void;
+  selectItem(item: SelectedItem | null): void;
+  updateZoneData(zoneId: number, key: string, value: unknown): void;
+  getZoneErrorCount(zoneId: number): IssueCounts;
+  getZoneDevices(zoneId: number): ZoneDevices | null;
+  goToWelcome(): void;
+  isZoneIdUnique(id: number, excludeId: number): boolean;
+  updateZoneConfig(zoneId: number, key: string, value: unknown): Promise<void>;
+  addZone(name: string, icon: string): Promise<void>;
+  deleteZone(zoneId: number): Promise<void>;
+  filenameFromName(name: string): string;
+  sanitizeFilename(filename: string): string;
+  setShowErrorPanel(value: boolean): void;
+  setLoadedZones(update: LoadedZonesUpdate): void;
+  setAllErrors(issues: ValidationIssue[]): void;
+  setHasUnsavedChanges(value: boolean): void;
+}
+
+export type ProjectStore = Readonly<ProjectState> & { readonly totalErrors: IssueCounts } & ProjectActions;
+
+export type ProjectStoreListener = (next: ProjectStore, previous: ProjectStore) => void;
+
+export interface ProjectStoreApi {
+  /** The same object until the state changes. */
+  getState(): ProjectStore;
+  /** Called after every change; equal states notify no one. Returns the unsubscribe function. */
+  subscribe(listener: ProjectStoreListener): () => void;
+}
