@@ -1,0 +1,183 @@
+#include <exception>
+#include <new>
+
+#include "orlune/context/asset_table.h"
+#include "utf8.h"
+
+namespace orlune::context {
+namespace detail {
+
+std::string utf8_lossy(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead == 0xE0) {
+      length = 3, lo = 0xA0;
+    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+      length = 3;
+    } else if (lead == 0xED) {
+      length = 3, hi = 0x9F;  // no surrogates
+    } else if (lead == 0xF0) {
+      length = 4, lo = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+      length = 4;
+    } else if (lead == 0xF4) {
+      length = 4, hi = 0x8F;
+    }
+    if (length == 0) {
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool complete = true;
+    for (std::size_t k = 1; k < length; ++k, ++j) {
+      if (j >= n) {
+        complete = false;
+        break;
+      }
+      const auto c = static_cast<unsigned char>(bytes[j]);
+      const unsigned char min = k == 1 ? lo : 0x80;
+      const unsigned char max = k == 1 ? hi : 0xBF;
+      if (c < min || c > max) {
+        complete = false;
+        break;
+      }
+    }
+    if (complete) {
+      out.append(bytes.substr(i, length));
+    } else {
+      out.append(kReplacement);
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An escape that is not "%" and two hex digits stays as written.
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::string request_path(std::string_view url, std::string_view origin) {
+  if (auto cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+  std::string_view path;
+  if (url.starts_with(origin)) path = url.substr(origin.size());
+  if (path.ends_with('/')) path.remove_suffix(1);
+  std::string decoded = detail::utf8_lossy(percent_decode(path));
+  if (decoded.empty()) return "index.html";
+  if (decoded.front() == '/') decoded.erase(0, 1);
+  return decoded;
+}
+
+std::string asset_key(std::string_view candidate) {
+  std::string key;
+  key.reserve(candidate.size() + 1);
+  // A drive prefix counts only in front of a root ("C:/x"); "C:x" is an ordinary name.
+  if (candidate.size() >= 3 && is_ascii_alpha(candidate[0]) && candidate[1] == ':' &&
+      is_separator(candidate[2])) {
+    key.append(candidate.substr(0, 2));
+    candidate.remove_prefix(2);
+  }
+  key.push_back('/');
+  std::size_t i = 0;
+  while (i < candidate.size()) {
+    while (i < candidate.size() && is_separator(candidate[i])) ++i;
+    std::size_t end = i;
+    while (end < candidate.size() && !is_separator(candidate[end])) ++end;
+    const std::string_view component = candidate.substr(i, end - i);
+    i = end;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      key.append("../");
+    } else {
+      key.append(component).push_back('/');
+    }
+  }
+  if (key != "/") key.pop_back();
+  return key;
+}
+
+std::vector<std::string> candidate_keys(std::string_view path) {
+  const std::string p(path);
+  return {asset_key(p), asset_key(p + ".html"), asset_key(p + "/index.html"), asset_key("index.html")};
+}
+
+AssetResponse serve_asset(const AssetTable& table, std::string_view url, std::string_view origin) {
+  const std::string path = request_path(url, origin);
+  auto not_found = [&](std::string_view reason) {
+    AssetResponse response;
+    response.status = 500;
+    response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(origin)}};
+    response.body.assign(reason.begin(), reason.end());
+    return response;
+  };
+  try {
+    for (const auto& key : candidate_keys(path)) {
+      auto bytes = table.get(key);
+      if (!bytes) continue;
+      if (key.ends_with(".html")) {
+        const std::string text = detail::utf8_lossy(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        bytes->assign(text.begin(), text.end());
+      }
+      AssetResponse response;
+      response.status = 200;
+      response.headers = {{"Access-Control-Allow-Origin", std::string(origin)},
+                          {"Content-Type", std::string(content_type(path, *bytes))}};
+      response.body = std::move(*bytes);
+      return response;
+    }
+    return not_found("asset not found: " + path);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the process; it is not an answer
+  } catch (const std::exception& error) {
+    return not_found(error.what());
+  }
+}
+
+}  // namespace orlune::context
