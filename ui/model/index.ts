@@ -37,7 +37,7 @@ export {
   newVideoZone,
   newZoneData,
 } from './records';
-export { MEMBER_ORDER, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
+export { memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
 export {
   ZoneShapeError,
   countIssues,

@@ -85,6 +85,17 @@ describe('stringifyJson: the file form', () => {
     if (Number.isFinite(value)) expect(Object.is(parseJson(text), value)).toBe(true);
   });
 
+  it('writes only own members even when Object.prototype has an enumerable one', () => {
+    Object.defineProperty(Object.prototype, 'polluted', { value: 1, enumerable: true, configurable: true, writable: true });
+    let text: string;
+    try {
+      text = stringifyJson({ a: { b: 1 } });
+    } finally {
+      delete (Object.prototype as Record<string, unknown>).polluted;
+    }
+    expect(text).toBe('{\n  "a": {\n    "b": 1\n  }\n}');
+  });
+
   it('matches JSON.stringify(value, null, 2) on a large zone without integer-like names', () => {
     const zone = bigZone(300, true);
     expect(stringifyJson(zone)).toBe(JSON.stringify(zone, null, 2));
@@ -96,7 +107,7 @@ describe('parseJson', () => {
     expect(parseJson('\ufeff{"a": [1, "é"]}')).toEqual({ a: [1, 'é'] });
   });
 
-  it.each(['', '\ufeff', '{', '{"a":}', "{'a':1}", '[1,]', '01', 'nul', '"\\x"', '"a\nb"', '\ufeff\ufeff{}', '{} {}'])(
+  it.each(['', '\ufeff', '{', '{"a":}', "{'a':1}", '[1,]', '01', 'nul', '"\\x"', '"a\nb"', '\ufeff\ufeff{}', '{} {}', '{"1":}', '{"1":1,}', '["1":2]', '{"1":"x}', '{"1":1} x'])(
     'throws a SyntaxError on %j',
     (text) => {
       expect(() => parseJson(text)).toThrow(SyntaxError);
@@ -113,6 +124,11 @@ describe('parseJson', () => {
     ['escaped names and texts', '{"\\u0031":"\\"q\\"\\n","a\\\\b":"\\ud83d\\ude00","0":"\u00e9"}', '{"1":"\\"q\\"\\n","a\\\\b":"\ud83d\ude00","0":"\u00e9"}'],
     ['numbers', '{"1":[-0,1e21,1.5E-7,-12.5e+3,0,3]}', '{"1":[-0,1000000000000000000000,1.5e-7,-12500,0,3]}'],
     ['spaces between tokens', ' { "7" : [ 1 , { } ] , "a" : "" } ', '{"7":[1,{}],"a":""}'],
+    ['texts that start with digits', '{"b":["1",{"c":"2"}],"3":"4:"}', '{"b":["1",{"c":"2"}],"3":"4:"}'],
+    ['a quoted digit inside a name', '{"b":1,"a\\"1":2,"0":3}', '{"b":1,"a\\"1":2,"0":3}'],
+    ['a quoted digit inside a text', '{"b":"x\\"1\\":y","0":3}', '{"b":"x\\"1\\":y","0":3}'],
+    ['a text ending in a backslash', '{"b":"x\\\\","1":3}', '{"b":"x\\\\","1":3}'],
+    ['names starting with a control character', '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}', '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}'],
   ])('reads %s with the values of JSON.parse and the order of the text', (_name, text, expected) => {
     const value = parseJson(text);
     expect(JSON.stringify(value)).toBe(JSON.stringify(JSON.parse(text)));

@@ -84,178 +84,106 @@ export function withMembers<T extends object>(obj: T, changes: object): T {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-/** Any text that holds a string (a member name among them) starting with a digit. */
-const DIGIT_STRING = /"(?:[0-9]|\\u003[0-9])/;
-
 /**
  * Parses standard JSON, skipping a leading byte-order mark. Throws a SyntaxError on invalid
  * JSON. Objects keep their member order (see MEMBER_ORDER).
  */
 export function parseJson(text: string): unknown {
   const source = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  // The engine's parser checks the syntax and, for the usual file, already gives the right
-  // tree; only a file with integer-like member names goes through our own slower reader.
-  const value: unknown = JSON.parse(source);
-  if (!DIGIT_STRING.test(source)) return value;
+  // The engine's tree is right unless a member name starts with a digit. Such names are
+  // parsed with a marker in front, which keeps the engine from moving them; the marker is
+  // taken off afterwards and the order recorded. The marked text is valid exactly when the
+  // source is, so a failure is reported from the source, with its own positions.
+  const marked = markDigitNames(source);
+  if (marked === null) return JSON.parse(source) as unknown;
+  let value: unknown;
   try {
-    if (!holdsIndexLikeName(value)) return value;
-    return new OrderedReader(source).read();
+    value = JSON.parse(marked);
+  } catch {
+    return JSON.parse(source) as unknown;
+  }
+  try {
+    return unmark(value);
   } catch (error) {
     if (error instanceof RangeError) throw new SyntaxError('JSON nested too deeply');
     throw error;
   }
 }
 
-function holdsIndexLikeName(value: unknown): boolean {
-  if (typeof value !== 'object' || value === null) return false;
-  if (Array.isArray(value)) {
-    for (const item of value) if (holdsIndexLikeName(item)) return true;
-    return false;
+/**
+ * Prefixed to member names starting with a digit, and to names starting with itself. Inserted
+ * as an escape: a control character cannot stand raw in valid JSON, and the text stays in the
+ * engine's faster one-byte form.
+ */
+const MARK = '\\u0001';
+const MARK_CODE = 0x01;
+
+/** A quote followed by what may begin a name to be marked. */
+const NAME_START = /"(?:[0-9]|\\u003[0-9]|\\u0001)/g;
+
+const isSpace = (c: number): boolean => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
+
+/** The text with the marker inserted into the names to be marked; null if there are none. */
+function markDigitNames(text: string): string | null {
+  let out = '';
+  let copied = 0;
+  NAME_START.lastIndex = 0;
+  for (let match = NAME_START.exec(text); match !== null; match = NAME_START.exec(text)) {
+    const quote = match.index;
+    // A quote behind an odd number of backslashes lies inside a text; any other one that is
+    // followed by such a character opens a text.
+    let backslashes = 0;
+    while (text.charCodeAt(quote - 1 - backslashes) === 0x5c) backslashes++;
+    if (backslashes % 2 === 1) continue;
+    let end = quote + 1;
+    for (;;) {
+      const c = text.charCodeAt(end);
+      if (c === 0x22 || c !== c) break;
+      end += c === 0x5c ? 2 : 1;
+    }
+    NAME_START.lastIndex = end + 1;
+    let next = end + 1;
+    while (isSpace(text.charCodeAt(next))) next++;
+    if (text.charCodeAt(next) !== 0x3a) continue; // a text value, not a member name
+    out += text.slice(copied, quote + 1) + MARK;
+    copied = quote + 1;
   }
-  let first = true;
-  for (const key in value) {
-    // Integer-like names come first in enumeration, so the first name tells.
-    if (first && isIndexLike(key)) return true;
-    first = false;
-    if (holdsIndexLikeName((value as JsonObject)[key])) return true;
-  }
-  return false;
+  return copied === 0 ? null : out + text.slice(copied);
 }
 
-/** Reads text that JSON.parse has accepted, recording member order where the engine loses it. */
-class OrderedReader {
-  private pos = 0;
-  constructor(private readonly text: string) {}
-
-  read(): unknown {
-    this.skipSpace();
-    const value = this.value();
-    this.skipSpace();
-    if (this.pos !== this.text.length) this.fail();
+/** Takes the marker off the names, in place where nothing was marked. */
+function unmark(value: unknown): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      if (typeof item === 'object' && item !== null) value[i] = unmark(item);
+    }
     return value;
   }
-
-  private fail(): never {
-    throw new SyntaxError(`Unexpected character in JSON at position ${this.pos}`);
-  }
-
-  private skipSpace(): void {
-    const text = this.text;
-    let pos = this.pos;
-    for (;;) {
-      const c = text.charCodeAt(pos);
-      if (c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09) pos++;
-      else break;
-    }
-    this.pos = pos;
-  }
-
-  private value(): unknown {
-    const text = this.text;
-    switch (text.charCodeAt(this.pos)) {
-      case 0x7b: return this.object();
-      case 0x5b: return this.array();
-      case 0x22: return this.string();
-      case 0x74: return this.word('true', true);
-      case 0x66: return this.word('false', false);
-      case 0x6e: return this.word('null', null);
-      default: return this.number();
+  const obj = value as JsonObject;
+  const keys = Object.keys(obj);
+  let marked = false;
+  for (const key of keys) {
+    if (key.charCodeAt(0) === MARK_CODE) marked = true;
+    const member = obj[key];
+    if (typeof member === 'object' && member !== null) {
+      const restored = unmark(member);
+      if (restored !== member) obj[key] = restored;
     }
   }
-
-  private word<T>(word: string, value: T): T {
-    if (!this.text.startsWith(word, this.pos)) this.fail();
-    this.pos += word.length;
-    return value;
+  if (!marked) return obj;
+  const result: JsonObject = {};
+  const names: string[] = [];
+  let indexLike = false;
+  for (const key of keys) {
+    const name = key.charCodeAt(0) === MARK_CODE ? key.slice(1) : key;
+    names.push(name);
+    if (isIndexLike(name)) indexLike = true;
+    setOwn(result, name, obj[key]);
   }
-
-  private number(): number {
-    const text = this.text;
-    const start = this.pos;
-    let pos = start;
-    for (;;) {
-      const c = text.charCodeAt(pos);
-      // digits, '+', '-', '.', 'e', 'E'
-      if ((c >= 0x30 && c <= 0x39) || c === 0x2b || c === 0x2d || c === 0x2e || c === 0x65 || c === 0x45) pos++;
-      else break;
-    }
-    if (pos === start) this.fail();
-    this.pos = pos;
-    return Number(text.slice(start, pos));
-  }
-
-  private string(): string {
-    const text = this.text;
-    const start = this.pos + 1;
-    let pos = start;
-    let escaped = false;
-    for (;;) {
-      const c = text.charCodeAt(pos);
-      if (c === 0x22) break;
-      if (c === 0x5c) {
-        escaped = true;
-        pos += 2;
-      } else if (c !== c) {
-        this.fail();
-      } else {
-        pos++;
-      }
-    }
-    this.pos = pos + 1;
-    return escaped ? (JSON.parse(text.slice(start - 1, pos + 1)) as string) : text.slice(start, pos);
-  }
-
-  private array(): unknown[] {
-    const result: unknown[] = [];
-    this.pos++;
-    this.skipSpace();
-    if (this.text.charCodeAt(this.pos) === 0x5d) {
-      this.pos++;
-      return result;
-    }
-    for (;;) {
-      result.push(this.value());
-      this.skipSpace();
-      const c = this.text.charCodeAt(this.pos++);
-      if (c === 0x5d) return result;
-      if (c !== 0x2c) this.fail();
-      this.skipSpace();
-    }
-  }
-
-  private object(): JsonObject {
-    const result: JsonObject = {};
-    const names: string[] = [];
-    let indexLike = false;
-    this.pos++;
-    this.skipSpace();
-    if (this.text.charCodeAt(this.pos) === 0x7d) {
-      this.pos++;
-      return result;
-    }
-    for (;;) {
-      if (this.text.charCodeAt(this.pos) !== 0x22) this.fail();
-      const key = this.string();
-      this.skipSpace();
-      if (this.text.charCodeAt(this.pos++) !== 0x3a) this.fail();
-      this.skipSpace();
-      const value = this.value();
-      names.push(key);
-      if (!indexLike && isIndexLike(key)) indexLike = true;
-      if (key === '__proto__') setOwn(result, key, value);
-      else result[key] = value;
-      this.skipSpace();
-      const c = this.text.charCodeAt(this.pos++);
-      if (c === 0x7d) break;
-      if (c !== 0x2c) this.fail();
-      this.skipSpace();
-    }
-    if (indexLike) {
-      // A repeated name keeps its first place and takes the last value, as JSON.parse does.
-      result[MEMBER_ORDER] = Object.keys(result).length === names.length ? names : [...new Set(names)];
-    }
-    return result;
-  }
+  if (indexLike) result[MEMBER_ORDER] = names;
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,9 +229,16 @@ export function stringifyJson(value: unknown): string {
   return writer.write(value, 0) ? writer.out : 'null';
 }
 
+/** True when something made a member of Object.prototype enumerable (for-in would list it). */
+function prototypeHasEnumerables(): boolean {
+  for (const _ in Object.prototype) return true;
+  return false;
+}
+
 /** Appends to one string: far cheaper than joining the pieces of every nested value. */
 class Writer {
   out = '';
+  private readonly forIn = !prototypeHasEnumerables();
 
   /** False for a value that is not written at all (undefined, a function, a symbol). */
   write(value: unknown, depth: number): boolean {
@@ -346,16 +281,25 @@ class Writer {
 
   private object(obj: JsonObject, depth: number): void {
     const inner = indent(depth + 1);
-    const keys = obj[MEMBER_ORDER] === undefined ? Object.keys(obj) : memberOrder(obj);
     let first = true;
-    for (let i = 0; i < keys.length; i++) {
-      const key = keys[i]!;
-      const member = obj[key];
-      if (member === undefined || typeof member === 'function' || typeof member === 'symbol') continue;
-      this.out += (first ? '{' : ',') + inner + quote(key) + ': ';
-      first = false;
-      this.write(member, depth + 1);
+    if (obj[MEMBER_ORDER] === undefined && this.forIn) {
+      // for-in lists the same names as Object.keys here, without building the array.
+      for (const key in obj) if (this.member(key, obj[key], inner, first, depth)) first = false;
+    } else {
+      const keys = obj[MEMBER_ORDER] === undefined ? Object.keys(obj) : memberOrder(obj);
+      for (let i = 0; i < keys.length; i++) {
+        const key = keys[i]!;
+        if (this.member(key, obj[key], inner, first, depth)) first = false;
+      }
     }
     this.out += first ? '{}' : indent(depth) + '}';
+  }
+
+  /** Writes one member unless its value is left out; true when written. */
+  private member(key: string, value: unknown, inner: string, first: boolean, depth: number): boolean {
+    if (value === undefined || typeof value === 'function' || typeof value === 'symbol') return false;
+    this.out += (first ? '{' : ',') + inner + quote(key) + ': ';
+    this.write(value, depth + 1);
+    return true;
   }
 }

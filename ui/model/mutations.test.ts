@@ -167,6 +167,15 @@ describe('device changes on the loaded zones map', () => {
     expect(data.devices).toEqual({ hvac: [newHVAC()] });
   });
 
+  it.each([
+    ['a list', [1]],
+    ['a text', 'zone'],
+    ['a number', 5],
+  ])('treats zone data that is %s as an empty record', (_name, data) => {
+    const after = deviceChanges.addBlind(mapOf(loaded(1, 'a', data)), 1);
+    expect(after.get(1)!.data).toEqual({ devices: { blinds: [newBlind()] } });
+  });
+
   it('updateLightCommand adds red after intensity and keeps intensity first when set again', () => {
     let map = mapOf(loaded(1, 'a', withDevices({ lights: [newLight()] })));
     map = deviceChanges.updateLightCommand(map, 1, 0, 'ushort', 'red', 7);
