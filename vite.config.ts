@@ -4,6 +4,8 @@ import { defineConfig } from 'vite';
 // native build asks (PAGE_OUT_DIR) and uses relative URLs.
 export default defineConfig({
   root: 'ui',
+  // Build-time settings (VITE_*) come from the environment or a .env file at the repository root.
+  envDir: '..',
   base: './',
   build: {
     outDir: process.env.PAGE_OUT_DIR ?? '../build/page',
