@@ -5,6 +5,7 @@ import * as fs from 'node:fs';
 import * as os from 'node:os';
 import * as nodePath from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
 import { COMMANDS, createNativeCommands, type InvokeOptions, type NativeCommands } from '../../ui/native';
 
 export type CommandName = 'exists' | 'read_text_file' | 'write_text_file' | 'remove' | 'open';
@@ -155,7 +156,7 @@ export class FakeNative {
       name === 'open'
         ? String((args as { options?: { title?: unknown } })?.options?.title ?? '')
         : name === 'write_text_file'
-          ? safeDecode(options?.headers?.path ?? '')
+          ? (percentDecode(options?.headers?.path ?? '') ?? options?.headers?.path ?? '')
           : String((args as { path?: unknown } | undefined)?.path ?? '');
     this.calls.push({ cmd: name, path: recordedPath });
     this.inFlight++;
@@ -220,20 +221,12 @@ export class FakeNative {
       case 'write_text_file': {
         const header = options?.headers?.path;
         if (header === undefined) throw 'missing file path';
-        let path: string;
-        try {
-          path = decodeURIComponent(header);
-        } catch {
-          throw 'path is not a valid UTF-8';
-        }
-        if (hasParentStep(path)) throw `Unsafe PathBuf: ${TRAVERSAL}`;
+        const decoded = percentDecode(header);
+        if (decoded === null) throw 'path is not a valid UTF-8';
+        const path = pathArgument(decoded);
+        if (path === null) throw `Unsafe PathBuf: ${TRAVERSAL}`;
         this.checkScope(path);
-        let bytes: Uint8Array;
-        if (ArrayBuffer.isView(args)) bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        else if (Object.prototype.toString.call(args) === '[object ArrayBuffer]') bytes = new Uint8Array(args as ArrayBuffer);
-        else if (Array.isArray(args))
-          bytes = Uint8Array.from(args.filter((v) => Number.isInteger(v) && v >= 0).map((v) => v & 0xff));
-        else throw 'unexpected invoke body';
+        // Opened (created, truncated) before the body is looked at, as the native side does.
         let fd: number;
         try {
           fd = fs.openSync(path, 'w');
@@ -241,8 +234,15 @@ export class FakeNative {
           throw `failed to open file at path: ${path} with error: ${systemErrorText(e)}`;
         }
         try {
+          let bytes: Uint8Array;
+          if (ArrayBuffer.isView(args)) bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+          else if (Object.prototype.toString.call(args) === '[object ArrayBuffer]') bytes = new Uint8Array(args as ArrayBuffer);
+          else if (Array.isArray(args))
+            bytes = Uint8Array.from(args.filter((v) => Number.isInteger(v) && v >= 0).map((v) => v & 0xff));
+          else throw 'unexpected invoke body';
           fs.writeSync(fd, bytes);
         } catch (e) {
+          if (typeof e === 'string') throw e;
           throw `failed to write bytes to file at path: ${path} with error: ${systemErrorText(e)}`;
         } finally {
           fs.closeSync(fd);
@@ -284,11 +284,12 @@ export class FakeNative {
     if (typeof path !== 'string') {
       throw `invalid args \`path\` for command \`${command}\`: invalid type: ${typeof path}, expected a string`;
     }
-    if (hasParentStep(path)) {
+    const resolved = pathArgument(path);
+    if (resolved === null) {
       throw `invalid args \`path\` for command \`${command}\`: invalid value: string ${JSON.stringify(path)}, expected Unsafe PathBuf: ${TRAVERSAL}`;
     }
-    this.checkScope(path);
-    return path;
+    this.checkScope(resolved);
+    return resolved;
   }
 
   // Absolute, then canonical when it exists (a link inside the folder that leads out is refused).
@@ -318,11 +319,46 @@ export class FakeNative {
   }
 }
 
-function safeDecode(text: string): string {
+/**
+ * A path argument: a text that reads as a URL with a scheme of more than one letter must be a
+ * file URL and becomes the path it names; any other text is a path, null when it has a parent
+ * step.
+ */
+function pathArgument(text: string): string | null {
+  let url: URL | null = null;
   try {
-    return decodeURIComponent(text);
+    url = new URL(text);
   } catch {
-    return text;
+    // not a URL: a plain path
+  }
+  if (url !== null && url.protocol.length > 2) {
+    try {
+      return fileURLToPath(url);
+    } catch {
+      throw 'URL is not a valid path';
+    }
+  }
+  return hasParentStep(text) ? null : text;
+}
+
+/** Percent-escapes become bytes, a "%" that starts none stays; null when not UTF-8 then. */
+function percentDecode(text: string): string | null {
+  const bytes: number[] = [];
+  for (let i = 0; i < text.length; i++) {
+    const escape = text.slice(i + 1, i + 3);
+    if (text[i] === '%' && /^[0-9A-Fa-f]{2}$/.test(escape)) {
+      bytes.push(parseInt(escape, 16));
+      i += 2;
+    } else {
+      const char = String.fromCodePoint(text.codePointAt(i)!);
+      bytes.push(...Buffer.from(char, 'utf8'));
+      i += char.length - 1;
+    }
+  }
+  try {
+    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(Uint8Array.from(bytes));
+  } catch {
+    return null;
   }
 }
 

@@ -264,6 +264,32 @@ describe('loading the zone files', () => {
     expect(fake.calls.filter((c) => c.path === `${folder}/Salon.json`)).toHaveLength(1);
     expect(JSON.parse(readFile(folder, 'Salon.json')).room_name).toBe('Salon modifié');
   });
+  it('keeps the first of two entries that share an id; the other file is never read nor written', async () => {
+    const folder = projectFolder({
+      'zones.config.json': zonesConfigText([
+        { id: 1, name: 'Salon' },
+        { id: 1, name: 'Cuisine' },
+        { id: 2, name: 'Bureau' },
+      ]),
+      'Salon.json': zoneFileText(1, 'Salon'),
+      'Cuisine.json': zoneFileText(1, 'Cuisine'),
+      'Bureau.json': zoneFileText(2, 'Bureau'),
+    });
+    const cuisine = readFile(folder, 'Cuisine.json');
+    const { fake, state } = setup();
+    fake.answerDialog(folder);
+    await state().openProject();
+    expect([...state().loadedZones.keys()]).toEqual([1, 2]);
+    expect(state().loadedZones.get(1)!.config).toBe(state().zonesConfig!.zones[0]);
+    expect(state().loadedZones.get(1)!.data!.room_name).toBe('Salon');
+    expect(fake.calls.some((c) => c.path.endsWith('/Cuisine.json'))).toBe(false);
+
+    state().updateZoneData(1, 'room_name', 'Salon modifié');
+    await state().saveProject();
+    expect(JSON.parse(readFile(folder, 'Salon.json')).room_name).toBe('Salon modifié');
+    expect(readFile(folder, 'Cuisine.json')).toBe(cuisine);
+    expect(JSON.parse(readFile(folder, 'zones.config.json')).zones).toHaveLength(3);
+  });
 });
 
 describe('createProject', () => {

@@ -125,6 +125,10 @@ function deriveFilename(key: 'name' | 'filename', value: unknown): string {
   return key === 'name' ? filenameFromName(text) : sanitizeFilename(text);
 }
 
+/** Hand-edited lists may give two entries one id. */
+const isIdShared = (config: ZonesConfig, id: number): boolean =>
+  config.zones.filter((e) => e.id === id).length > 1;
+
 const isFileKey = (key: string): key is 'name' | 'filename' => key === 'name' || key === 'filename';
 
 /** The issues of edited data; data that no longer reads keeps the issues it had. */
@@ -260,27 +264,35 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   async function loadInto(folder: string, config: ZonesConfig, own: number): Promise<boolean> {
     const loaded = new Map<number, LoadedZone>();
     const seen = new Set<string>();
+    const ids = new Set<unknown>();
     for (const entry of config.zones) {
+      // The map holds one zone per id and every operation finds the first entry of an id, so
+      // a later entry with the same id stays unloaded: its file is never read nor written, and
+      // no edit of the first entry can send the other zone's data into the first one's file.
+      if (ids.has(entry.id)) continue;
+      ids.add(entry.id);
       const zone = await loadOne(folder, entry, seen);
       if (session !== own) return false;
       loaded.set(keyOf(entry), zone);
     }
     // Ids, names and icons may have been edited while the files loaded (file names cannot: a
     // move waits in the queue): key each zone by its entry as it is now.
+    const listed = new Set(config.zones.map(keyOf));
     const latest = state.zonesConfig;
+    const entries =
+      latest && latest.zones.length === listed.size && latest.zones.every((e) => listed.has(keyOf(e)))
+        ? latest.zones
+        : config.zones;
     const map = new Map<number, LoadedZone>();
-    if (latest && latest.zones.length === loaded.size && latest.zones.every((e) => loaded.has(keyOf(e)))) {
-      for (const entry of latest.zones) {
-        let zone = loaded.get(keyOf(entry))!;
-        if (zone.config !== entry) {
-          const renamed = zone.config.name !== entry.name || zone.config.filename !== entry.filename;
-          zone = { ...zone, config: entry };
-          if (renamed && zone.isLoaded) zone.errors = revalidate(entry.name, entry.filename, zone.data, zone.errors);
-        }
-        map.set(entry.id, zone);
+    for (const entry of entries) {
+      let zone = loaded.get(keyOf(entry));
+      if (zone === undefined || map.has(entry.id)) continue;
+      if (zone.config !== entry) {
+        const renamed = zone.config.name !== entry.name || zone.config.filename !== entry.filename;
+        zone = { ...zone, config: entry };
+        if (renamed && zone.isLoaded) zone.errors = revalidate(entry.name, entry.filename, zone.data, zone.errors);
       }
-    } else {
-      for (const zone of loaded.values()) map.set(zone.config.id, zone);
+      map.set(entry.id, zone);
     }
     setState({ loadedZones: map, allErrors: issuesOf(map) });
     return true;
@@ -515,6 +527,12 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
     const { zonesConfig: config, projectPath: folder } = state;
     if (config === null || folder === null) return DONE;
     const entry = config.zones.find((e) => e.id === zoneId);
+    // Which of the entries holding a shared id the caller meant is unknown: only a new id,
+    // which the first of them takes, is accepted until the ids differ.
+    if (key !== 'id' && isIdShared(config, zoneId)) {
+      setState({ error: MSG.idTaken(zoneId) });
+      return DONE;
+    }
     const zoneKey = entry === undefined ? undefined : keyOf(entry);
     const needsMove =
       entry !== undefined && isFileKey(key) && deriveFilename(key, value) !== entry.filename;
@@ -575,6 +593,11 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
     if (config === null || state.projectPath === null) return DONE;
     const called = config.zones.find((e) => e.id === zoneId);
     if (called === undefined) return DONE;
+    // Removing the first entry's file for a click on another entry of the same id would lose it.
+    if (isIdShared(config, zoneId)) {
+      setState({ error: MSG.idTaken(zoneId) });
+      return DONE;
+    }
     const zoneKey = keyOf(called);
     const own = session;
     return enqueue(async () => {

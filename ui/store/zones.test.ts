@@ -3,7 +3,7 @@ import * as path from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as analytics from '../analytics';
 import { newZoneData, stringifyJson } from '../model';
-import { filenameFromName, sanitizeFilename } from './index';
+import { filenameFromName, sanitizeFilename, type ProjectStore } from './index';
 import {
   fileExists,
   listFiles,
@@ -55,6 +55,10 @@ describe('file names', () => {
     ['   ', 'zone', 'zone'],
     ['../../etc/passwd', 'etcpasswd', 'etcpasswd'],
     ['Bureau 2', 'Bureau2', 'Bureau2'],
+    // Canonical decomposition only: a ligature or a superscript has none and goes whole,
+    // while the Ångström sign decomposes to A and a ring.
+    ['\ufb01lm\u00b2', 'lm', 'lm'],
+    ['\u212b', 'A', 'A'],
   ])('%j gives %j from a name and %j when typed', (text, fromName, typed) => {
     expect(filenameFromName(text)).toBe(fromName);
     expect(sanitizeFilename(text)).toBe(typed);
@@ -422,6 +426,49 @@ describe('deleteZone', () => {
     expect(fake.calls).toEqual([]);
     expect(fileExists(folder, 'Salon.json')).toBe(true);
     expect(state().zonesConfig!.zones.map((z) => z.id)).toEqual([1]);
+  });
+});
+
+describe('two entries that share an id', () => {
+  async function sharedId() {
+    const folder = projectFolder({
+      'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }, { id: 1, name: 'Cuisine' }]),
+      'Salon.json': zoneFileText(1, 'Salon'),
+      'Cuisine.json': zoneFileText(1, 'Cuisine'),
+    });
+    const files = { salon: readFile(folder, 'Salon.json'), cuisine: readFile(folder, 'Cuisine.json') };
+    return { folder, files, ...(await opened(folder)) };
+  }
+
+  it.each([
+    ['an icon', (s: ProjectStore) => s.updateZoneConfig(1, 'icon', 'tv.fill')],
+    ['a name', (s: ProjectStore) => s.updateZoneConfig(1, 'name', 'Séjour')],
+    ['a file name', (s: ProjectStore) => s.updateZoneConfig(1, 'filename', 'Sejour')],
+    ['a delete', (s: ProjectStore) => s.deleteZone(1)],
+  ])('refuse %s, and Save leaves each file to its own zone', async (_what, run) => {
+    const { folder, files, fake, state } = await sharedId();
+    const config = state().zonesConfig;
+    await run(state());
+    expect(state().error).toBe("L'ID 1 est déjà utilisé par une autre zone");
+    expect(state().zonesConfig).toBe(config);
+    expect(state().hasUnsavedChanges).toBe(false);
+    expect(fake.calls).toEqual([]);
+    await state().saveProject();
+    expect(readFile(folder, 'Salon.json')).toBe(files.salon);
+    expect(readFile(folder, 'Cuisine.json')).toBe(files.cuisine);
+  });
+
+  it('a new id goes to the first entry, and then each zone can be deleted alone', async () => {
+    const { folder, files, state } = await sharedId();
+    await state().updateZoneConfig(1, 'id', 5);
+    expect(state().error).toBeNull();
+    expect(state().zonesConfig!.zones.map((z) => [z.id, z.name])).toEqual([[5, 'Salon'], [1, 'Cuisine']]);
+    expect([...state().loadedZones.keys()]).toEqual([5]);
+    await state().deleteZone(1);
+    expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);
+    expect(state().zonesConfig!.zones.map((z) => z.name)).toEqual(['Salon']);
+    await state().saveProject();
+    expect(readFile(folder, 'Salon.json')).toBe(files.salon);
   });
 });
 
