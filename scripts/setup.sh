@@ -10,6 +10,8 @@ packages=(
   libasio-dev libfmt-dev libgtest-dev libgmock-dev brotli
   # running the window headless, end-to-end tests and benchmarks
   xvfb xauth webkit2gtk-driver xdotool imagemagick dbus jq xxd libx11-dev libxext-dev
+  # locale sources: the end-to-end tests build fr_FR/en_US with localedef into a temp folder
+  locales
   # faces named by the stylesheet, and colour emoji (flags and icons are boxes without it)
   fonts-inter fonts-firacode fonts-noto-color-emoji
 )

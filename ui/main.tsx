@@ -1,4 +1,18 @@
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { initAnalytics } from './analytics';
+import { App, setupTranslations } from './shell';
+import './shell/styles.css';
+
+// Not awaited: events reported before the client is ready are dropped.
+void initAnalytics();
+setupTranslations();
 
 const root = document.getElementById('root');
-if (root) createRoot(root).render(<p>Orlune Configurator</p>);
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}

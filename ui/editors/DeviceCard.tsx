@@ -1,0 +1,187 @@
+// The card pattern shared by the device panels: header with title and delete control, body,
+// and the card's issue lines. Cards are memoised: a keystroke re-renders only the card whose
+// record or issues changed, and handlers read the latest operations through a ref.
+
+import { memo, useCallback, useId, useMemo, useState } from 'react';
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { ValidationIssue } from './modelTypes';
+import { DeleteControl } from './DeleteControl';
+import { useLatestCallback, useStableIssues, useStableKeys } from './hooks';
+import { fieldText } from './shape';
+
+export interface CardControl {
+  ask: (key: string) => void;
+  cancel: () => void;
+  confirm: (index: number) => void;
+}
+
+export interface DeviceCardProps {
+  itemKey: string;
+  index: number;
+  title: string;
+  issues: readonly ValidationIssue[];
+  confirming: boolean;
+  control: CardControl;
+  deleteTooltip?: string | undefined;
+  children: ReactNode;
+}
+
+export function DeviceCardFrame({
+  itemKey,
+  index,
+  title,
+  issues,
+  confirming,
+  control,
+  deleteTooltip,
+  children,
+}: DeviceCardProps): ReactNode {
+  return (
+    <div className={issues.length > 0 ? 'card card-has-error' : 'card'} data-testid="device-card">
+      <div className="card-header">
+        <span className="card-title">{title}</span>
+        <DeleteControl
+          open={confirming}
+          title={deleteTooltip}
+          onAsk={() => control.ask(itemKey)}
+          onCancel={control.cancel}
+          onConfirm={() => control.confirm(index)}
+        />
+      </div>
+      {children}
+      {issues.length > 0 ? <IssueLines issues={issues} /> : null}
+    </div>
+  );
+}
+
+export const IssueLines = memo(function IssueLines({
+  issues,
+}: {
+  issues: readonly ValidationIssue[];
+}): ReactNode {
+  return (
+    <div className="card-errors">
+      {issues.map((issue, i) => (
+        <p key={i} className="error-text">
+          {`⚠️ ${fieldText(issue.field)}: ${fieldText(issue.message)}`}
+        </p>
+      ))}
+    </div>
+  );
+});
+
+/** A captioned text field whose every change is sent untrimmed. */
+export function TextField({
+  caption,
+  value,
+  placeholder,
+  onChange,
+}: {
+  caption: string;
+  value: unknown;
+  placeholder: string;
+  onChange: (text: string) => void;
+}): ReactNode {
+  const id = useId();
+  return (
+    <div className="form-group">
+      <label className="form-label" htmlFor={id}>
+        {caption}
+      </label>
+      <input
+        id={id}
+        type="text"
+        className="form-input"
+        value={fieldText(value)}
+        placeholder={placeholder}
+        onChange={(e) => onChange(e.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
+export function CheckboxField({
+  caption,
+  checked,
+  onChange,
+}: {
+  caption: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}): ReactNode {
+  return (
+    <div className="form-group form-group-inline">
+      <label className="checkbox-label">
+        <input type="checkbox" checked={checked} onChange={(e) => onChange(e.currentTarget.checked)} />
+        {caption}
+      </label>
+    </div>
+  );
+}
+
+export function CommandsSection({ title, children }: { title: string; children: ReactNode }): ReactNode {
+  return (
+    <div className="commands-section">
+      <h4 className="section-title">{title}</h4>
+      <div className="crestron-grid">{children}</div>
+    </div>
+  );
+}
+
+/**
+ * The panel's one open confirmation, held as the card's key: it stays with its card when
+ * other cards move, and a card that is gone takes its confirmation with it.
+ */
+export function useCardConfirmation(
+  keys: readonly string[],
+  onDelete: (index: number) => void,
+): { pendingKey: string | null; control: CardControl } {
+  const [pendingKey, setPendingKey] = useState<string | null>(null);
+  const livePending = pendingKey !== null && keys.includes(pendingKey) ? pendingKey : null;
+  if (livePending !== pendingKey) setPendingKey(livePending);
+  const ask = useCallback((key: string) => setPendingKey(key), []);
+  const cancel = useCallback(() => setPendingKey(null), []);
+  const remove = useLatestCallback(onDelete);
+  const confirm = useCallback(
+    (index: number) => {
+      remove(index);
+      setPendingKey(null);
+    },
+    [remove],
+  );
+  const control = useMemo(() => ({ ask, cancel, confirm }), [ask, cancel, confirm]);
+  return { pendingKey: livePending, control };
+}
+
+/** Keys and content-stable issue arrays for the cards of one list. */
+export function useCards(
+  list: readonly unknown[],
+  select: () => ValidationIssue[][],
+  deps: readonly unknown[],
+): { keys: string[]; issues: readonly (readonly ValidationIssue[])[] } {
+  const keys = useStableKeys(list);
+  const selected = useMemo(select, deps);
+  const issues = useStableIssues(keys, selected);
+  return { keys, issues };
+}
+
+export function EmptyCard({ text }: { text: string }): ReactNode {
+  return (
+    <div className="card">
+      <p className="text-muted text-center">{text}</p>
+    </div>
+  );
+}
+
+export function AddButton({ label, onClick }: { label: string; onClick: () => void }): ReactNode {
+  return (
+    <button type="button" className="btn btn-secondary" style={{ marginTop: 16 }} onClick={onClick}>
+      {label}
+    </button>
+  );
+}
+
+export function useT() {
+  return useTranslation().t;
+}

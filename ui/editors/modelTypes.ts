@@ -1,0 +1,16 @@
+export type {
+  LoadedZone,
+  ValidationIssue,
+  ZoneData,
+  ZoneEntry,
+  ZonesConfig,
+  Light,
+  Blind,
+  AudioZone,
+  VideoZone,
+  VideoSource,
+  HVACUnit,
+  LightPreset,
+  JoinNumber,
+  JoinGroupName,
+} from '../model';

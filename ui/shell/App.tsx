@@ -1,0 +1,152 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { ReactNode } from 'react';
+import { trackStartup } from '../analytics';
+import { DeviceMutations } from '../model';
+import type { IssueCounts, ZoneData, ZoneDevices } from '../model';
+import { ErrorPanel } from './ErrorPanel';
+import { MainHeader } from './MainHeader';
+import { getPanelTitle, initialVideoSections, renderPanel } from './panels';
+import type { DeviceOperations, VideoSections } from './panels';
+import { Sidebar } from './Sidebar';
+import { useProjectStore, useProjectStoreInstance } from './store';
+import type { ProjectStoreApi } from './store';
+import type { SelectedItem } from './types';
+import { WelcomeScreen } from './WelcomeScreen';
+
+// Once per page load: StrictMode runs mount effects twice, and App may mount again in tests.
+let startupTracked = false;
+
+interface StableOperations {
+  toggleZone: (zoneId: number) => void;
+  selectItem: (item: SelectedItem) => void;
+  getZoneErrorCount: (zoneId: number) => IssueCounts;
+  getZoneDevices: (zoneId: number) => ZoneDevices | null;
+  updateZoneData: (zoneId: number, key: keyof ZoneData & string, value: unknown) => void;
+  toggleErrorPanel: () => void;
+  closeErrorPanel: () => void;
+  device: DeviceOperations;
+}
+
+const stableCache = new WeakMap<ProjectStoreApi, StableOperations>();
+
+/**
+ * Operations that keep their identity for the life of the store and always act on its latest
+ * state, so memoised rows and cards are not drawn again just because the state moved on.
+ */
+function stableOperations(store: ProjectStoreApi): StableOperations {
+  let ops = stableCache.get(store);
+  if (ops) return ops;
+  const state = () => store.getState();
+  ops = {
+    toggleZone: (zoneId) => state().toggleZone(zoneId),
+    selectItem: (item) => state().selectItem(item),
+    getZoneErrorCount: (zoneId) => state().getZoneErrorCount(zoneId),
+    getZoneDevices: (zoneId) => state().getZoneDevices(zoneId),
+    updateZoneData: (zoneId, key, value) => state().updateZoneData(zoneId, key, value),
+    toggleErrorPanel: () => state().setShowErrorPanel(!state().showErrorPanel),
+    closeErrorPanel: () => state().setShowErrorPanel(false),
+    // Built once: the operations read the latest map whenever they run.
+    device: DeviceMutations(
+      () => state().loadedZones,
+      (next) => state().setLoadedZones(next),
+      (errors) => state().setAllErrors(errors),
+      (flag) => state().setHasUnsavedChanges(flag),
+    ),
+  };
+  stableCache.set(store, ops);
+  return ops;
+}
+
+/** Open sections of the video panel: kept across zones, reset once another panel is shown. */
+function useVideoSections(selectedType: string | undefined): VideoSections {
+  const [openSections, setOpenSections] = useState<ReadonlySet<string>>(initialVideoSections);
+  if (selectedType !== 'video' && openSections !== initialVideoSections) {
+    setOpenSections(initialVideoSections);
+  }
+  const onToggleSection = useCallback((key: string) => {
+    setOpenSections((current) => {
+      const next = new Set(current);
+      if (next.has(key)) next.delete(key);
+      else next.add(key);
+      return next;
+    });
+  }, []);
+  return { openSections, onToggleSection };
+}
+
+export function App(): ReactNode {
+  const store = useProjectStoreInstance();
+  const state = useProjectStore();
+  const ops = stableOperations(store);
+  const badgeButtonRef = useRef<HTMLButtonElement>(null);
+  const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);
+
+  useEffect(() => {
+    if (startupTracked) return;
+    startupTracked = true;
+    trackStartup();
+  }, []);
+
+  if (state.currentView === 'welcome') {
+    return <WelcomeScreen onOpenProject={state.openProject} onNewProject={state.createProject} error={state.error} />;
+  }
+
+  const closeErrorPanel = () => {
+    ops.closeErrorPanel();
+    // The close button goes away with the panel; the badge button reopens it.
+    badgeButtonRef.current?.focus();
+  };
+
+  return (
+    <div className="app">
+      <Sidebar
+        zonesConfig={state.zonesConfig}
+        loadedZones={state.loadedZones}
+        expandedZones={state.expandedZones}
+        selectedItem={state.selectedItem}
+        allErrors={state.allErrors}
+        totalErrors={state.totalErrors}
+        onToggleZone={ops.toggleZone}
+        onSelectItem={ops.selectItem}
+        onToggleErrorPanel={ops.toggleErrorPanel}
+        getZoneErrorCount={ops.getZoneErrorCount}
+        getZoneDevices={ops.getZoneDevices}
+        badgeButtonRef={badgeButtonRef}
+      />
+      <main className="main-panel">
+        <MainHeader
+          panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
+          projectPath={state.projectPath}
+          hasUnsavedChanges={state.hasUnsavedChanges}
+          onGoHome={state.goToWelcome}
+          onSave={state.saveProject}
+        />
+        <div className="main-content">
+          {renderPanel(
+            state.selectedItem,
+            state.loadedZones,
+            state.zonesConfig,
+            ops.updateZoneData,
+            {
+              updateZoneConfig: state.updateZoneConfig,
+              addZone: state.addZone,
+              deleteZone: state.deleteZone,
+              error: state.error,
+            },
+            ops.device,
+            videoSections,
+          )}
+        </div>
+      </main>
+      {state.showErrorPanel && state.allErrors.length > 0 ? (
+        <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
+      ) : null}
+      {state.toast ? (
+        <div className="toast" role="status">
+          {state.toast}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+

@@ -1,0 +1,41 @@
+import { act, render } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { App } from './App';
+import { setupTranslations } from './i18n';
+import { ProjectStoreProvider } from './store';
+import { openBigProject } from './test-support/bigProject';
+import { renderedInLastCommit } from './test-support/renderCounts';
+
+setupTranslations();
+
+async function keystrokeRenders(zoneCount: number) {
+  const project = await openBigProject(zoneCount, 20);
+  try {
+    const { container } = render(
+      <ProjectStoreProvider store={project.store}>
+        <App />
+      </ProjectStoreProvider>,
+    );
+    const zone = project.store.getState().loadedZones.get(project.editedZoneId)!;
+    const room = String(zone.data?.room_name);
+    act(() => project.store.getState().updateZoneData(project.editedZoneId, 'room_name', room + 'x'));
+    const issues = project.store.getState().loadedZones.get(project.editedZoneId)!.errors.length;
+    return { counts: renderedInLastCommit(container), issues };
+  } finally {
+    project.dispose();
+  }
+}
+
+describe('one keystroke in a big project', () => {
+  it('renders only the edited zone, its issue rows and the frame around them, whatever the zone count', async () => {
+    const small = await keystrokeRenders(5);
+    const large = await keystrokeRenders(50);
+    expect(small.issues).toBeGreaterThan(0);
+    expect(Object.fromEntries(large.counts)).toEqual(Object.fromEntries(small.counts));
+    expect(small.counts.get('App')).toBe(1);
+    expect(small.counts.get('ZoneTreeBlock')).toBe(1);
+    expect(small.counts.get('ErrorRun')).toBe(1);
+    expect(small.counts.get('ErrorRow')).toBe(small.issues);
+    expect(small.counts.get('MainHeader')).toBe(1); // the unsaved flag turns on
+  });
+});
