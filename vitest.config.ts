@@ -1,5 +1,7 @@
 import { defineConfig } from 'vitest/config';
 
+// Benchmarks belong to the node project only (each declares its own environment in a
+// `@vitest-environment` comment), so that `npm run bench` runs each of them once.
 export default defineConfig({
   test: {
     projects: [
@@ -8,6 +10,7 @@ export default defineConfig({
           name: 'node',
           include: ['ui/**/*.test.ts', 'tests/unit/**/*.test.ts'],
           environment: 'node',
+          benchmark: { include: ['ui/**/*.bench.ts'] },
         },
       },
       {
@@ -16,11 +19,9 @@ export default defineConfig({
           include: ['ui/**/*.test.tsx'],
           environment: 'jsdom',
           setupFiles: ['tests/setup-dom.ts'],
+          benchmark: { include: [] },
         },
       },
     ],
-    benchmark: {
-      include: ['ui/**/*.bench.ts', 'tests/bench/**/*.bench.ts'],
-    },
   },
 });
