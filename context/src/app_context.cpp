@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "orlune/context/app_context.h"
+#include "orlune/context/permission_manifests.h"
 #include "window_icon.h"
 
 namespace orlune::context {
@@ -137,7 +138,9 @@ AppContext build_app_context() {
   package_info.description = "A desktop application template for WebKitGTK";
   package_info.package_name = "orlune-configurator";
 
+  // The manifests first, then the table their grants resolve to; both go to the permission check.
   PermissionState permission_state;
+  permission_state.manifests = permission_manifests();
   permission_state.table = build_command_permission_table();
 
   return AppContext{

@@ -134,6 +134,11 @@ describe('file commands', () => {
       () => `failed to remove path: ${folder}/dossier.json with error: Directory not empty (os error 39)`,
     ],
     [
+      'writing a body that is no byte content over a folder (the open fails first)',
+      () => fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: encodeURIComponent(`${folder}/dossier.json`) } }),
+      () => `failed to open file at path: ${folder}/dossier.json with error: Is a directory (os error 21)`,
+    ],
+    [
       'reading an absent file',
       () => fake.commands.readTextFile(`${folder}/absent.json`),
       () => `failed to open file at path: ${folder}/absent.json with error: No such file or directory (os error 2)`,
@@ -157,6 +162,20 @@ describe('file commands', () => {
     ).rejects.toBe('unexpected invoke body');
     await fake.invoke('plugin:fs|write_text_file', [104, 'x', -1, 361, 1.5], { headers: { path: target } });
     expect(fs.readFileSync(`${folder}/n.json`, 'latin1')).toBe('hi');
+    // A "%" that starts no escape is kept as it stands.
+    await fake.invoke('plugin:fs|write_text_file', new Uint8Array([104]), { headers: { path: `${folder}/100%.json` } });
+    expect(fs.readFileSync(`${folder}/100%.json`, 'latin1')).toBe('h');
+  });
+
+  it('takes a file URL as the path it names', async () => {
+    fs.writeFileSync(path.join(folder, 'a b.json'), 'vu');
+    const url = new URL(`file://${folder}/a b.json`).href;
+    await expect(fake.commands.exists(url)).resolves.toBe(true);
+    await expect(fake.commands.readTextFile(url)).resolves.toBe('vu');
+    await fake.commands.writeTextFile(url, 'écrit');
+    expect(fs.readFileSync(path.join(folder, 'a b.json'), 'utf8')).toBe('écrit');
+    await expect(fake.commands.exists(`file://${root}/x.json`)).rejects.toBe(`forbidden path: ${root}/x.json`);
+    await expect(fake.commands.exists('file://serveur/x.json')).rejects.toBe('URL is not a valid path');
   });
 });
 

@@ -1,0 +1,216 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/dispatch.h"
+#include "app/seams.h"
+#include "channel/bridge_script.h"
+#include "channel/channel.h"
+#include "channel/invoke_key.h"
+#include "channel/task_pool.h"
+#include "core/fatal.h"
+#include "core/service.h"
+#include "orlune/context/app_context.h"
+#include "platform/shell.h"
+
+namespace orlune {
+namespace {
+
+std::string system_error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+// The framework-side state that exists from the first step on: the invoke key, the services
+// and the app's command handler, and the platform objects the services may hold on to.
+struct Builder final : ServiceHost {
+  std::string invoke_key = make_invoke_key();
+  ServiceRegistry services;
+  AppCommandHandler app_handler = [](CommandCall) { return false; };
+  platform::Platform platform;
+  std::unique_ptr<context::PermissionCheck> permissions;  // from step 8 on
+
+  MainLoop& main_loop() override { return platform.main_loop(); }
+  FolderPicker& folder_picker() override { return platform.folder_picker(); }
+  UriLauncher& uri_launcher() override { return platform.uri_launcher(); }
+  [[nodiscard]] ScopeEntries global_scope(std::string_view service) const override {
+    if (!permissions) return {};
+    auto lists = permissions->global_scope(service);
+    return ScopeEntries{std::move(lists.allow), std::move(lists.deny)};
+  }
+  void on_paths_dropped(std::function<void(const std::vector<std::string>&)> listener) override {
+    platform.on_paths_dropped(std::move(listener));
+  }
+};
+
+struct ContextSlot {
+  std::optional<context::AppContext> context;
+  bool inject_failure = false;
+};
+
+void* context_thread_entry(void* arg) {
+  auto* slot = static_cast<ContextSlot*>(arg);
+  set_current_thread_name(kContextThreadName);
+  try {
+    if (slot->inject_failure) throw std::runtime_error("context creation failed (injected fault)");
+    slot->context.emplace(context::context_thread_body());
+  } catch (const std::exception& e) {
+    const std::string report = fatal_report_text(kContextThreadName, e.what(),
+                                                 std::source_location::current());
+    std::fwrite(report.data(), 1, report.size(), stderr);
+  } catch (...) {
+    const std::string report = fatal_report_text(kContextThreadName, "unknown exception",
+                                                 std::source_location::current());
+    std::fwrite(report.data(), 1, report.size(), stderr);
+  }
+  return nullptr;
+}
+
+// Steps 6 and 7: the context is built on a thread of its own with an 8 MiB stack.
+context::AppContext build_context_on_thread(const Seams& seams) {
+  ContextSlot slot;
+  slot.inject_failure = seams.fail_context;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_t thread{};
+  int rc = seams.fail_thread_spawn ? EAGAIN
+                                   : pthread_create(&thread, &attr, context_thread_entry, &slot);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) fatal(std::string(kThreadSpawnFailure) + ": " + system_error_text(rc));
+  pthread_join(thread, nullptr);
+  if (!slot.context) {
+    std::fwrite(kContextFailedLine.data(), 1, kContextFailedLine.size(), stderr);
+    std::fflush(stderr);
+    std::_Exit(kFatalExitStatus);
+  }
+  return std::move(*slot.context);
+}
+
+bool has_arg(int argc, char** argv, const char* arg) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], arg) == 0) return true;
+  }
+  return false;
+}
+
+platform::WindowSpec window_spec(const context::AppContext& ctx) {
+  const context::WindowSettings& w = ctx.config.app.windows.at(0);
+  platform::WindowSpec spec;
+  spec.label = w.label;
+  spec.title = w.title;
+  spec.width = static_cast<int>(w.width);
+  spec.height = static_cast<int>(w.height);
+  spec.resizable = w.resizable;
+  spec.decorations = w.decorations;
+  spec.maximized = w.maximized;
+  spec.fullscreen = w.fullscreen;
+  spec.visible = w.visible;
+  spec.focus = w.focus;
+  spec.center = w.center;
+  spec.always_on_top = w.alwaysOnTop;
+  spec.skip_taskbar = w.skipTaskbar;
+  spec.drag_drop = w.dragDropEnabled;
+  spec.icon_rgba = ctx.default_window_icon.rgba;
+  spec.icon_width = static_cast<int>(ctx.default_window_icon.width);
+  spec.icon_height = static_cast<int>(ctx.default_window_icon.height);
+  return spec;
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  const Seams seams = read_seams(argc, argv);
+  const bool automation = has_arg(argc, argv, "--automation");
+
+  // 1. The builder; the invoke key is made here.
+  auto builder = std::make_unique<Builder>();
+  // 2.-4. opener (link clicks on), dialog, file system.
+  register_services(builder->services, *builder);
+  // 5. The app's own commands.
+  builder->app_handler = dispatch_command_once;
+  // 6.-7.
+  auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
+
+  // 8. The application: permission state, channel, task runtime, windowing.
+  std::unique_ptr<LazyThreadPool> pool;
+  std::unique_ptr<Channel> channel;
+  platform::ShellSetup setup;
+  try {
+    if (seams.fail_app_build) throw std::runtime_error("application build failed (injected fault)");
+    builder->permissions =
+        std::make_unique<context::PermissionCheck>(std::move(ctx->permission_state));
+    pool = std::make_unique<LazyThreadPool>();
+    ChannelSetup cs;
+    cs.invoke_key = builder->invoke_key;
+    cs.services = &builder->services;
+    cs.app_handler = builder->app_handler;
+    cs.permissions = builder->permissions.get();
+    cs.main_loop = &builder->platform.main_loop();
+    cs.tasks = pool.get();
+    cs.local_origins = {std::string(context::kAppOrigin), std::string(channel::kIpcOrigin)};
+    cs.log_error = [](std::string_view line) {
+      std::string text(line);
+      text.push_back('\n');
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+    };
+    channel = std::make_unique<Channel>(std::move(cs));
+
+    const context::WindowSettings& w = ctx->config.app.windows.at(0);
+    setup.window = window_spec(*ctx);
+    setup.start_url = std::string(context::kAppOrigin) + "/" + w.url;
+    setup.page_scripts.push_back(bridge_script(builder->invoke_key));
+    for (auto& script : builder->services.page_scripts()) setup.page_scripts.push_back(script);
+    if (seams.bench_ipc) {
+      setup.page_scripts.push_back(bench_ipc_script());
+      setup.on_title = [](std::string_view title) {
+        if (title.substr(0, 10) == "BENCH_IPC ") {
+          std::printf("%.*s\n", static_cast<int>(title.size()), title.data());
+          std::fflush(stdout);
+        }
+      };
+    }
+    const context::AssetTable* assets = &ctx->assets;
+    setup.serve_asset = [assets](std::string_view uri) {
+      auto r = context::serve_asset(*assets, uri);
+      return platform::AssetAnswer{r.status, std::move(r.headers), std::move(r.body)};
+    };
+    setup.channel = channel.get();
+    setup.automation = automation;
+    setup.fail_ipc_scheme = seams.fail_ipc_scheme;
+    setup.accelerated_compositing = seams.compositing;
+    setup.data_dir = platform::user_data_dir() + "/" + ctx->config.identifier;
+    setup.cache_dir = platform::user_cache_dir() + "/" + ctx->config.identifier;
+    if (automation) {
+      if (const char* pick = std::getenv("ORLUNE_TEST_FOLDER_PICK")) {
+        builder->platform.script_folder_pick(std::string(pick));
+      }
+    }
+  } catch (const std::exception& e) {
+    fatal(std::string(kAppBuildFailure) + ": " + e.what());
+  }
+
+  // No display is this platform's form of "the web view cannot be created".
+  if (auto reason = builder->platform.init_windowing(argc, argv)) {
+    fatal(std::string(kSetupFailure) + *reason);
+  }
+
+  // 9. Runs until the last window closes. The loop's objects live until the process ends.
+  const int code = builder->platform.run(std::move(setup), [](const std::string& reason) {
+    fatal(std::string(kSetupFailure) + reason);
+  });
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+void shell_main(int argc, char** argv) { run(argc, argv); }
+
+}  // namespace orlune

@@ -1,0 +1,66 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "app/seams.h"
+
+namespace orlune {
+
+Seams read_seams(int argc, char** argv) {
+  Seams s;
+  if (const char* f = std::getenv("ORLUNE_FAULT")) {
+    s.fail_thread_spawn = std::strcmp(f, "thread-spawn") == 0;
+    s.fail_context = std::strcmp(f, "context") == 0;
+    s.fail_app_build = std::strcmp(f, "app-build") == 0;
+    s.fail_ipc_scheme = std::strcmp(f, "ipc-scheme") == 0;
+  }
+  if (const char* c = std::getenv("ORLUNE_BENCH_COMPOSITING")) s.compositing = std::strcmp(c, "1") == 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--bench-ipc") == 0) s.bench_ipc = true;
+  }
+  return s;
+}
+
+// 50 warm-up and 1,000 timed sequential greet calls, then 20 (+2 warm-up) calls with a 1 MiB
+// name; the result goes to the page title, which the probe prints as a BENCH_IPC line.
+std::string bench_ipc_script() {
+  return R"js(
+(function () {
+  function stats(a) {
+    var s = a.slice().sort(function (x, y) { return x - y; });
+    var sum = 0; for (var i = 0; i < s.length; i++) sum += s[i];
+    return { n: s.length, min: s[0], median: s[Math.floor(s.length / 2)],
+             p99: s[Math.floor(s.length * 0.99)], max: s[s.length - 1], mean: sum / s.length };
+  }
+  async function runIpc() {
+    var invoke = window.__ORLUNE_BRIDGE__.invoke;
+    var WARMUP = 50, N = 1000;
+    for (var i = 0; i < WARMUP; i++) await invoke('greet', { name: 'bench' });
+    var lat = new Array(N), t0 = performance.now();
+    for (var j = 0; j < N; j++) {
+      var s = performance.now();
+      var r = await invoke('greet', { name: 'bench' });
+      lat[j] = performance.now() - s;
+      if (typeof r !== 'string' || r.indexOf('bench') < 0) throw new Error('bad greet reply');
+    }
+    var total = performance.now() - t0;
+    var big = 'x'.repeat(1048576), blat = [], bigOk = true;
+    for (var k = 0; k < 22; k++) {
+      var bs = performance.now();
+      var br = await invoke('greet', { name: big });
+      if (k >= 2) blat.push(performance.now() - bs);
+      if (typeof br !== 'string' || br.length < 1048576) bigOk = false;
+    }
+    var res = { transport: 'orlune-ipc', small: Object.assign(stats(lat), { total_ms: total, mean_from_total_ms: total / N }),
+                big_1MiB: Object.assign(stats(blat), { ok: bigOk }) };
+    document.title = 'BENCH_IPC ' + JSON.stringify(res);
+  }
+  window.addEventListener('load', function () {
+    requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(function () {
+      runIpc().catch(function (e) { document.title = 'BENCH_IPC ' + JSON.stringify({ error: String(e) }); });
+    }, 300); }); });
+  });
+})();
+)js";
+}
+
+}  // namespace orlune

@@ -1,0 +1,76 @@
+// The channel's wire format: reading a page call from its raw bytes and text, and writing the
+// answer. Pure functions, no GTK types, so they can be tested and fuzzed on their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/invocation.h"
+
+namespace orlune::channel {
+
+inline constexpr std::string_view kIpcScheme = "orlune-ipc";
+inline constexpr std::string_view kIpcOrigin = "orlune-ipc://localhost";
+
+// Header names shared with the bridge script.
+inline constexpr std::string_view kCallbackHeader = "Orlune-Callback";
+inline constexpr std::string_view kErrorHeader = "Orlune-Error";
+inline constexpr std::string_view kInvokeKeyHeader = "Orlune-Invoke-Key";
+inline constexpr std::string_view kResponseStatusHeader = "Orlune-Response-Status";
+// Member of a posted message that carries the invoke key.
+inline constexpr std::string_view kInvokeKeyMember = "__orlune_invoke_key";
+
+// A request to the IPC scheme as the web view hands it over.
+struct HttpRequest {
+  std::string method;
+  std::string url;
+  Headers headers;
+  Bytes body;
+};
+
+struct HttpAnswer {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // in sending order
+  Bytes body;
+};
+
+// A call read off either transport, before the invoke key and the permissions are checked.
+struct WireCall {
+  std::string key;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  std::string invoke_key;
+  Body body;
+  Headers headers;
+  std::string origin;  // transport 1: the Origin header; transport 2: filled by the caller
+};
+
+// Transport 1. Either a call, or the answer to send at once (preflight, 405, unreadable call).
+std::variant<WireCall, HttpAnswer> read_ipc_request(const HttpRequest& request);
+
+// The answer to a call over transport 1.
+HttpAnswer ipc_answer(const Outcome& outcome);
+// The plain-text answer to a POST that cannot be read as a call.
+HttpAnswer ipc_unreadable(std::string_view reason);
+
+// Transport 2: the JSON text of a posted message. Either a call, or the reason it cannot be
+// read (written to the page's console; the message is not answered).
+std::variant<WireCall, std::string> read_posted_message(std::string_view text);
+
+// The reply to a posted message: JSON text the bridge hands to the call's callback.
+// {"ok": true, "value": v} | {"ok": true, "bytes": [..]} | {"ok": false, "value": error}
+std::string posted_answer(const Outcome& outcome);
+// Reply for an unreadable message: the bridge logs it with console.error and settles nothing.
+std::string posted_console_error(std::string_view reason);
+
+// Helpers exposed for tests.
+std::string percent_decode_lossy(std::string_view text);
+bool is_valid_utf8(std::string_view text);
+std::optional<std::uint32_t> parse_u32(std::string_view text);
+
+}  // namespace orlune::channel

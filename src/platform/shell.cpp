@@ -1,0 +1,593 @@
+#include "platform/shell.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "channel/channel.h"
+#include "channel/wire.h"
+#include "core/fatal.h"
+#include "platform/compat.h"
+#include "platform/gobject_ptr.h"
+
+namespace orlune::platform {
+namespace {
+
+constexpr const char* kAppScheme = "orlune";
+constexpr const char* kIpcScheme = "orlune-ipc";  // channel::kIpcScheme, as a C string
+constexpr const char* kMessageHandler = "orlune";
+
+// No C++ exception may unwind into GTK: every callback body runs through this.
+template <class F>
+void guarded(const char* where, F&& body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    fatal(std::string(where) + ": " + e.what());
+  } catch (...) {
+    fatal(std::string(where) + ": unknown exception");
+  }
+}
+
+GBytes* to_gbytes(std::vector<std::uint8_t> data) {
+  auto* heap = new std::vector<std::uint8_t>(std::move(data));
+  return g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                    [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                    heap);
+}
+
+void finish_request(WebKitURISchemeRequest* request, AssetAnswer answer) {
+  const gsize size = answer.body.size();
+  GBytes* bytes = to_gbytes(std::move(answer.body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  // Once a header map is set, Content-Type must be in it to be visible to the page.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the map
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+class GtkMainLoop final : public MainLoop {
+ public:
+  void post(std::function<void()> task) override {
+    auto* heap = new std::function<void()>(std::move(task));
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          guarded("main loop task", [&] { (*static_cast<std::function<void()>*>(data))(); });
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+  }
+};
+
+}  // namespace
+
+struct Platform::Impl final : FolderPicker, UriLauncher {
+  GtkMainLoop loop;
+  std::vector<std::function<void(const std::vector<std::string>&)>> drop_listeners;
+  std::optional<std::optional<std::string>> scripted_pick;
+  // A drop in progress: the paths its data offered, and whether it was released over the view.
+  GdkDragContext* drop_context = nullptr;
+  std::vector<std::string> dropped_paths;
+  bool drop_released = false;
+
+  ShellSetup setup;
+  std::function<void(const std::string&)> on_setup_failure;
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<WebKitUserContentManager> content;
+  GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view = nullptr;
+
+  // Calls waiting for their answer. A call that is never answered (wrong invoke key) stays
+  // here: dropping the request would let the engine fail the page's fetch.
+  std::uint64_t next_id = 1;
+  std::map<std::uint64_t, GObjectPtr<WebKitURISchemeRequest>> pending_requests;
+  struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    GObjectPtr<JSCContext> js;
+  };
+  std::map<std::uint64_t, PendingReply> pending_replies;
+
+  // --- FolderPicker
+  void pick_folder(FolderDialogOptions options,
+                   std::function<void(std::optional<std::string>)> done) override {
+    if (scripted_pick) {
+      auto answer = *scripted_pick;
+      if (answer && answer->empty()) answer.reset();
+      done(std::move(answer));
+      return;
+    }
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        options.title ? options.title->c_str() : nullptr,
+        window ? GTK_WINDOW(window) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+    if (!dialog) {
+      done(std::nullopt);
+      return;
+    }
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    if (options.default_path) {
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.default_path->c_str());
+    }
+    if (options.can_create_directories) {
+      gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), *options.can_create_directories);
+    }
+    auto* cb = new std::function<void(std::optional<std::string>)>(std::move(done));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+          guarded("folder dialog", [&] {
+            auto* fn = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+            std::optional<std::string> chosen;
+            // Escape gives DELETE_EVENT, not CANCEL: everything but ACCEPT is a cancel.
+            if (response == GTK_RESPONSE_ACCEPT) {
+              if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
+                chosen = path;
+                g_free(path);
+              }
+            }
+            auto run = std::move(*fn);
+            *fn = nullptr;
+            gtk_widget_destroy(GTK_WIDGET(d));
+            if (run) run(std::move(chosen));
+          });
+        }),
+        cb,
+        [](gpointer data, GClosure*) {
+          auto* fn = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+          // A dialog destroyed without a response (its window closed) still answers once.
+          if (*fn) (*fn)(std::nullopt);
+          delete fn;
+        },
+        GConnectFlags{});
+    gtk_widget_show(dialog);
+  }
+
+  // --- UriLauncher
+  std::optional<std::string> open_uri(const std::string& uri) override {
+    auto launch = [uri]() -> std::optional<std::string> {
+      GError* err = nullptr;
+      if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) return std::nullopt;
+      std::string text = err ? err->message : "failed to open the URI";
+      if (err) g_error_free(err);
+      return text;
+    };
+    if (g_main_context_is_owner(g_main_context_default())) return launch();
+    auto result = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto answer = result->get_future();
+    loop.post([launch, result] { result->set_value(launch()); });
+    return answer.get();
+  }
+
+  // --- Drops of files and folders onto the window
+  bool drop_pending = false;
+  void connect_drops();
+
+  // --- Window and web view
+  void create_window();
+  void guard_navigation_and_drops();
+  void deliver_drop();
+  void on_asset_request(WebKitURISchemeRequest* request);
+  void on_ipc_request(WebKitURISchemeRequest* request);
+  void on_posted_message(JSCValue* value, WebKitScriptMessageReply* reply);
+};
+
+Platform::Platform() : impl_(std::make_unique<Impl>()) {}
+Platform::~Platform() = default;
+
+MainLoop& Platform::main_loop() { return impl_->loop; }
+FolderPicker& Platform::folder_picker() { return *impl_; }
+UriLauncher& Platform::uri_launcher() { return *impl_; }
+void Platform::on_paths_dropped(std::function<void(const std::vector<std::string>&)> listener) {
+  impl_->drop_listeners.push_back(std::move(listener));
+}
+
+void Platform::script_folder_pick(std::optional<std::string> answer) {
+  impl_->scripted_pick = std::move(answer);
+}
+
+std::optional<std::string> Platform::init_windowing(int& argc, char**& argv) {
+  if (gtk_init_check(&argc, &argv)) return std::nullopt;
+  const char* display = gdk_get_display_arg_name();
+  if (!display) display = std::getenv("WAYLAND_DISPLAY");
+  if (!display) display = std::getenv("DISPLAY");
+  return std::string("cannot open display: ") + (display ? display : "");
+}
+
+std::string user_data_dir() { return g_get_user_data_dir(); }
+std::string user_cache_dir() { return g_get_user_cache_dir(); }
+
+int Platform::run(ShellSetup setup, std::function<void(const std::string&)> on_setup_failure) {
+  impl_->setup = std::move(setup);
+  impl_->on_setup_failure = std::move(on_setup_failure);
+  // The window is made once the loop runs, as the loop's first task.
+  impl_->loop.post([impl = impl_.get()] {
+    try {
+      impl->create_window();
+    } catch (const std::exception& e) {
+      impl->on_setup_failure(e.what());
+    }
+  });
+  gtk_main();
+  return 0;
+}
+
+void Platform::Impl::create_window() {
+  const WindowSpec& w = setup.window;
+
+  auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+      compat::persistent_data_manager(setup.data_dir.c_str(), setup.cache_dir.c_str()));
+  context = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  if (!context) throw std::runtime_error("the web context could not be created");
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  for (const char* scheme : {kAppScheme, kIpcScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(
+      context.get(), kAppScheme,
+      [](WebKitURISchemeRequest* r, gpointer self) {
+        guarded("asset request", [&] { static_cast<Impl*>(self)->on_asset_request(r); });
+      },
+      this, nullptr);
+  webkit_web_context_register_uri_scheme(
+      context.get(), kIpcScheme,
+      [](WebKitURISchemeRequest* r, gpointer self) {
+        guarded("command request", [&] { static_cast<Impl*>(self)->on_ipc_request(r); });
+      },
+      this, nullptr);
+
+  content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  for (const auto& source : setup.page_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+  g_signal_connect(content.get(), "script-message-with-reply-received::orlune",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                     guarded("posted message",
+                             [&] { static_cast<Impl*>(self)->on_posted_message(value, reply); });
+                     return TRUE;
+                   }),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                         kMessageHandler, nullptr);
+
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_hardware_acceleration_policy(
+      settings.get(), setup.accelerated_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                              : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                      "user-content-manager", content.get(), "settings",
+                                      settings.get(), "is-controlled-by-automation",
+                                      setup.automation ? TRUE : FALSE, nullptr));
+  if (!view) throw std::runtime_error("the web view could not be created");
+
+  if (setup.automation) {
+    webkit_web_context_set_automation_allowed(context.get(), TRUE);
+    g_signal_connect(
+        context.get(), "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+          g_signal_connect(session, "create-web-view",
+                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer s) -> WebKitWebView* {
+                             return static_cast<Impl*>(s)->view;
+                           }),
+                           self);
+        }),
+        this);
+  }
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     auto* impl = static_cast<Impl*>(self);
+                     if (impl->window) gtk_widget_destroy(impl->window);
+                   }),
+                   this);
+  guard_navigation_and_drops();
+  if (setup.on_title) {
+    g_signal_connect(view, "notify::title",
+                     G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer self) {
+                       guarded("title", [&] {
+                         const char* t = webkit_web_view_get_title(v);
+                         static_cast<Impl*>(self)->setup.on_title(t ? t : "");
+                       });
+                     }),
+                     this);
+  }
+
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window) throw std::runtime_error("the window could not be created");
+  gtk_window_set_title(GTK_WINDOW(window), w.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), w.width, w.height);
+  gtk_window_set_resizable(GTK_WINDOW(window), w.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window), w.decorations);
+  gtk_window_set_keep_above(GTK_WINDOW(window), w.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), w.skip_taskbar);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), w.focus);
+  if (w.center) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  if (w.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+  if (!w.icon_rgba.empty() && w.icon_width > 0 && w.icon_height > 0) {
+    GBytes* bytes = g_bytes_new_static(w.icon_rgba.data(), w.icon_rgba.size());
+    auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes, GDK_COLORSPACE_RGB, TRUE, 8, w.icon_width, w.icon_height, w.icon_width * 4));
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  }
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* impl = static_cast<Impl*>(self);
+                     impl->window = nullptr;
+                     impl->view = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
+  if (w.drag_drop) connect_drops();
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, setup.start_url.c_str());
+  gtk_widget_show(GTK_WIDGET(view));
+  if (w.visible) gtk_widget_show(window);
+  if (w.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+// The page must never be replaced by another document (unsaved edits would be lost): every
+// navigation or new window whose URL is not of the application's origin is refused, a dropped
+// file's own "open this file" navigation included. Links that should leave the application go
+// to the opener service instead. Dropped files and folders are handed to the drop listeners.
+void Platform::Impl::guard_navigation_and_drops() {
+  g_signal_connect(
+      view, "decide-policy",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                     gpointer self) -> gboolean {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+          return FALSE;
+        }
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        const std::string app = url_origin(static_cast<Impl*>(self)->setup.start_url);
+        if (uri && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && url_origin(uri) == app) {
+          return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }),
+      this);
+
+  // The engine handles the drop itself (its handlers run after these); these only read the
+  // offered URI list, which may arrive before or after the release.
+  g_signal_connect(
+      view, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data,
+                     guint, guint, gpointer self) {
+        guarded("drop", [&] {
+          auto* impl = static_cast<Impl*>(self);
+          gchar** uris = gtk_selection_data_get_uris(data);
+          if (!uris) return;
+          if (impl->drop_context != drag) {
+            impl->drop_context = drag;
+            impl->drop_released = false;
+          }
+          impl->dropped_paths.clear();
+          for (gchar** u = uris; *u; ++u) {
+            if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+              impl->dropped_paths.emplace_back(path);
+              g_free(path);
+            }
+          }
+          g_strfreev(uris);
+          if (impl->drop_released) impl->deliver_drop();
+        });
+      }),
+      this);
+  g_signal_connect(view, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, guint,
+                                  gpointer self) -> gboolean {
+                     guarded("drop", [&] {
+                       auto* impl = static_cast<Impl*>(self);
+                       if (impl->drop_context != drag) {
+                         impl->drop_context = drag;
+                         impl->dropped_paths.clear();
+                       }
+                       impl->drop_released = true;
+                       if (!impl->dropped_paths.empty()) impl->deliver_drop();
+                     });
+                     return FALSE;  // the engine goes on with its own drop handling
+                   }),
+                   this);
+}
+
+void Platform::Impl::deliver_drop() {
+  std::vector<std::string> paths = std::move(dropped_paths);
+  dropped_paths.clear();
+  drop_context = nullptr;
+  drop_released = false;
+  for (auto& listener : drop_listeners) listener(paths);
+}
+
+// A drop of files is taken before the web view sees it: the engine would otherwise navigate
+// to the dropped file and the page would be gone. Drags within the page (text, elements) carry
+// no uri-list and stay with the engine. The uri-list is fetched at drop time, so the engine's
+// own requests during the drag motion are left alone.
+void Platform::Impl::connect_drops() {
+  g_signal_connect(
+      view, "drag-drop",
+      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, guint time,
+                     gpointer self) -> gboolean {
+        auto* impl = static_cast<Impl*>(self);
+        GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+        bool has_uris = false;
+        for (GList* t = gdk_drag_context_list_targets(ctx); t; t = t->next) {
+          if (GDK_POINTER_TO_ATOM(t->data) == uri_list) has_uris = true;
+        }
+        if (!has_uris) return FALSE;
+        impl->drop_pending = true;
+        gtk_drag_get_data(widget, ctx, uri_list, time);
+        return TRUE;
+      }),
+      this);
+  g_signal_connect(
+      view, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* data,
+                     guint, guint time, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (!impl->drop_pending) return;
+        impl->drop_pending = false;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        guarded("file drop", [&] {
+          std::vector<std::string> paths;
+          if (gchar** uris = gtk_selection_data_get_uris(data)) {
+            for (gchar** u = uris; *u; ++u) {
+              if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+                paths.emplace_back(path);
+                g_free(path);
+              }
+            }
+            g_strfreev(uris);
+          }
+          gtk_drag_finish(ctx, !paths.empty(), FALSE, time);
+          if (!paths.empty()) {
+            for (auto& listener : impl->drop_listeners) listener(paths);
+          }
+        });
+      }),
+      this);
+}
+
+void Platform::Impl::on_asset_request(WebKitURISchemeRequest* request) {
+  AssetAnswer answer = setup.serve_asset(webkit_uri_scheme_request_get_uri(request));
+  finish_request(request, std::move(answer));
+}
+
+namespace {
+
+void finish_http(WebKitURISchemeRequest* request, channel::HttpAnswer answer) {
+  finish_request(request, AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
+}
+
+std::vector<std::uint8_t> read_all(GInputStream* stream) {
+  std::vector<std::uint8_t> out;
+  if (!stream) return out;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    gsize got = 0;
+    GError* err = nullptr;
+    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &got, nullptr, &err)) {
+      std::string text = err ? err->message : "read failed";
+      if (err) g_error_free(err);
+      throw std::runtime_error("reading the request body failed: " + text);
+    }
+    out.insert(out.end(), chunk, chunk + got);
+    if (got < sizeof chunk) return out;
+  }
+}
+
+}  // namespace
+
+void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
+  if (setup.fail_ipc_scheme) {
+    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "IPC scheme disabled");
+    webkit_uri_scheme_request_finish_error(request, err);
+    g_error_free(err);
+    return;
+  }
+  channel::HttpRequest http;
+  http.method = compat::request_method(request);
+  http.url = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+    SoupMessageHeadersIter it;
+    soup_message_headers_iter_init(&it, h);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&it, &name, &value)) http.headers.add(name, value);
+  }
+  if (GInputStream* body = compat::request_body(request)) {
+    auto owned = GObjectPtr<GInputStream>::adopt(body);
+    http.body = read_all(owned.get());
+  }
+
+  auto parsed = channel::read_ipc_request(http);
+  if (auto* answer = std::get_if<channel::HttpAnswer>(&parsed)) {
+    finish_http(request, std::move(*answer));
+    return;
+  }
+  if (!view || webkit_uri_scheme_request_get_web_view(request) != view) {
+    finish_http(request, channel::ipc_unreadable("failed to acquire webview reference"));
+    return;
+  }
+  auto& wire = std::get<channel::WireCall>(parsed);
+  const std::uint64_t id = next_id++;
+  pending_requests.emplace(id, GObjectPtr<WebKitURISchemeRequest>::ref(request));
+  IncomingCall call{std::move(wire), setup.window.label, setup.window.label, {}};
+  call.page_url = call.wire.origin;
+  setup.channel->process(std::move(call), [this, id](Outcome outcome) {
+    auto it = pending_requests.find(id);
+    if (it == pending_requests.end()) return;
+    auto req = std::move(it->second);
+    pending_requests.erase(it);
+    finish_http(req.get(), channel::ipc_answer(outcome));
+  });
+}
+
+void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  auto js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
+  auto answer = [](WebKitScriptMessageReply* r, JSCContext* ctx, const std::string& text) {
+    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(ctx, text.c_str()));
+    webkit_script_message_reply_return_value(r, v.get());
+  };
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* s = jsc_value_to_string(value);
+    text = s ? s : "";
+    g_free(s);
+  }
+  auto parsed = channel::read_posted_message(text);
+  if (auto* reason = std::get_if<std::string>(&parsed)) {
+    answer(reply, js.get(), channel::posted_console_error(*reason));
+    return;
+  }
+  const std::uint64_t id = next_id++;
+  pending_replies.emplace(id, PendingReply{webkit_script_message_reply_ref(reply), std::move(js)});
+  IncomingCall call{std::move(std::get<channel::WireCall>(parsed)), setup.window.label,
+                    setup.window.label, {}};
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  call.page_url = uri ? uri : "";
+  call.wire.origin = call.page_url;
+  setup.channel->process(std::move(call), [this, id, answer](Outcome outcome) {
+    auto it = pending_replies.find(id);
+    if (it == pending_replies.end()) return;
+    PendingReply p = std::move(it->second);
+    pending_replies.erase(it);
+    answer(p.reply, p.js.get(), channel::posted_answer(outcome));
+    webkit_script_message_reply_unref(p.reply);
+  });
+}
+
+}  // namespace orlune::platform

@@ -1,0 +1,530 @@
+// The file commands on a real temporary folder: the scope test, each command's answers and
+// every failure text, and system-call failures injected through the seam.
+#include "services/fs_service.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/testing/fake_host.h"
+#include "test_support.h"
+
+namespace orlune::services {
+namespace {
+
+using namespace orlune::services::testing;
+
+// Makes chosen system calls fail with a chosen errno; everything else is the real call.
+struct FaultySys : Sys {
+  std::string open_match;  // fail the opens whose path contains this
+  int open_errno = 0;
+  std::size_t write_budget = SIZE_MAX;  // bytes written before writes fail
+  int write_errno = 0;
+  int read_errno = 0;
+  int fsync_errno = 0;
+  int rename_errno = 0;
+  int unlink_errno = 0;
+
+  int open(const char* path, int flags, mode_t mode) override {
+    if (open_errno && std::string_view(path).find(open_match) != std::string_view::npos) {
+      errno = open_errno;
+      return -1;
+    }
+    return Sys::open(path, flags, mode);
+  }
+  ssize_t write(int fd, const void* buf, std::size_t count) override {
+    if (write_errno && write_budget == 0) {
+      errno = write_errno;
+      return -1;
+    }
+    const std::size_t n = std::min(count, write_budget);
+    const ssize_t done = Sys::write(fd, buf, n);
+    if (done > 0 && write_budget != SIZE_MAX) write_budget -= static_cast<std::size_t>(done);
+    return done;
+  }
+  ssize_t read(int fd, void* buf, std::size_t count) override {
+    if (read_errno) {
+      errno = read_errno;
+      return -1;
+    }
+    return Sys::read(fd, buf, count);
+  }
+  int fsync(int fd) override {
+    if (fsync_errno) {
+      errno = fsync_errno;
+      return -1;
+    }
+    return Sys::fsync(fd);
+  }
+  int rename(const char* from, const char* to) override {
+    if (rename_errno) {
+      errno = rename_errno;
+      return -1;
+    }
+    return Sys::rename(from, to);
+  }
+  int unlink(const char* path) override {
+    // The write's own clean-up of its temporary file is never the injected failure.
+    if (unlink_errno && std::string_view(path).find(".tmp") == std::string_view::npos) {
+      errno = unlink_errno;
+      return -1;
+    }
+    return Sys::unlink(path);
+  }
+};
+
+class fs_service_test : public ::testing::Test {
+ protected:
+  fs_service_test()
+      : scope(std::make_shared<FileScope>(sys)), fs(host, scope, sys), proj(tmp / "proj") {
+    make_dir(proj);
+  }
+
+  void pick(const std::string& folder, bool recursive = false) {
+    scope->allow_directory(folder, recursive);
+  }
+  Outcome exists(const std::string& path) {
+    auto call = json_call("exists", {{"path", path}});
+    return fs.exists(call);
+  }
+  Outcome read(const std::string& path) {
+    auto call = json_call("read_text_file", {{"path", path}});
+    return fs.read_text_file(call);
+  }
+  Outcome write(const std::string& path, std::string_view text) {
+    auto call = write_call(path, bytes_of(text));
+    return fs.write_text_file(call);
+  }
+  Outcome remove(const std::string& path, Json options = nullptr) {
+    Json body = {{"path", path}};
+    if (!options.is_null()) body["options"] = options;
+    auto call = json_call("remove", body);
+    return fs.remove(call);
+  }
+  std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  FaultySys sys;
+  orlune::testing::FakeHost host;
+  TempDir tmp;
+  std::shared_ptr<FileScope> scope;
+  FsService fs;
+  std::string proj;
+};
+
+// --- The scope test -------------------------------------------------------------------------
+
+TEST_F(fs_service_test, nothing_is_reachable_before_a_pick) {
+  EXPECT_EQ(error_of(exists(proj / "zones.config.json")), "forbidden path: " + (proj / "zones.config.json"));
+  EXPECT_EQ(error_of(exists("/")), "forbidden path: /");
+}
+
+struct ScopeCase {
+  const char* name;
+  std::string (*path)(const std::string& proj);
+  bool reachable;
+};
+
+class fs_scope_test : public fs_service_test, public ::testing::WithParamInterface<ScopeCase> {};
+
+TEST_P(fs_scope_test, a_pick_reaches_the_folder_and_its_direct_entries) {
+  make_dir(proj / "sub");
+  write_file(proj / "zones.config.json", "{}");
+  write_file(proj / "sub/x.json", "{}");
+  write_file(tmp / "outside.json", "secret");
+  make_link(tmp / "outside.json", proj / "to-outside");
+  make_link(tmp / "not-yet.json", proj / "dangling");
+  make_link(proj / "zones.config.json", proj / "to-inside");
+  make_link(tmp.path(), proj / "up");
+  pick(proj);
+
+  const std::string path = GetParam().path(proj);
+  auto answer = exists(path);
+  if (GetParam().reachable) {
+    EXPECT_FALSE(answer.is_error()) << error_of(answer);
+  } else {
+    EXPECT_EQ(error_of(answer), "forbidden path: " + path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_scope_test,
+    ::testing::Values(
+        ScopeCase{"folder", [](const std::string& p) { return p; }, true},
+        ScopeCase{"entry", [](const std::string& p) { return p + "/zones.config.json"; }, true},
+        ScopeCase{"absent_entry", [](const std::string& p) { return p + "/new.json"; }, true},
+        ScopeCase{"trailing_slash", [](const std::string& p) { return p + "/"; }, true},
+        ScopeCase{"doubled_slash", [](const std::string& p) { return p + "//zones.config.json"; }, true},
+        ScopeCase{"dot_component", [](const std::string& p) { return p + "/./zones.config.json"; }, true},
+        ScopeCase{"sub_folder_entry", [](const std::string& p) { return p + "/sub/x.json"; }, false},
+        ScopeCase{"backslash_is_a_name", [](const std::string& p) { return p + "\\zones.config.json"; }, false},
+        ScopeCase{"sibling_prefix", [](const std::string& p) { return p + "x/zones.config.json"; }, false},
+        ScopeCase{"parent", [](const std::string& p) { return p.substr(0, p.rfind('/')); }, false},
+        ScopeCase{"link_to_outside", [](const std::string& p) { return p + "/to-outside"; }, false},
+        ScopeCase{"dangling_link_to_outside", [](const std::string& p) { return p + "/dangling"; }, false},
+        ScopeCase{"link_to_inside", [](const std::string& p) { return p + "/to-inside"; }, true},
+        ScopeCase{"through_a_folder_link", [](const std::string& p) { return p + "/up/outside.json"; }, false}),
+    ParamName());
+
+TEST_F(fs_service_test, a_dot_dot_component_is_refused_even_inside_the_scope) {
+  make_dir(proj / "sub");
+  pick(proj);
+  const std::string path = proj + "/sub/../zones.config.json";
+  const std::string expected =
+      "invalid args `path` for command `exists`: invalid value: string \"" + path +
+      "\", expected Unsafe PathBuf: cannot traverse directory, rewrite the path without the use "
+      "of `../`";
+  EXPECT_EQ(error_of(exists(path)), expected);
+  auto w = write(path, "x");
+  EXPECT_EQ(error_of(w), "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`");
+}
+
+TEST_F(fs_service_test, a_folder_name_with_wildcards_matches_only_itself) {
+  const std::string odd = tmp / "a*[1]?";
+  const std::string look_alike = tmp / "abc[1]x";
+  make_dir(odd);
+  make_dir(look_alike);
+  pick(odd);
+  EXPECT_EQ(json_of(exists(odd + "/zones.config.json")), false);
+  EXPECT_EQ(error_of(exists(look_alike + "/zones.config.json")),
+            "forbidden path: " + look_alike + "/zones.config.json");
+}
+
+TEST_F(fs_service_test, a_second_pick_keeps_the_first) {
+  const std::string other = tmp / "other";
+  make_dir(other);
+  pick(proj);
+  pick(other);
+  EXPECT_EQ(json_of(exists(proj / "zones.config.json")), false);
+  EXPECT_EQ(json_of(exists(other / "zones.config.json")), false);
+}
+
+TEST_F(fs_service_test, a_picked_link_reaches_its_target_folder) {
+  const std::string link = tmp / "link";
+  make_link(proj, link);
+  write_file(proj / "zones.config.json", "{}");
+  pick(link);
+  EXPECT_EQ(json_of(exists(link + "/zones.config.json")), true);
+  EXPECT_EQ(json_of(exists(proj / "zones.config.json")), true);
+}
+
+TEST_F(fs_service_test, a_recursive_grant_reaches_every_depth) {
+  make_dir(proj / "a/b");
+  write_file(proj / "a/b/c.json", "{}");
+  pick(proj, /*recursive=*/true);
+  EXPECT_EQ(json_of(exists(proj / "a/b/c.json")), true);
+}
+
+TEST_F(fs_service_test, the_tables_fs_scope_is_applied_beside_the_picked_folders) {
+  host.scopes["fs"] = ScopeEntries{{Json{{"path", tmp.path() + "/*"}}}, {Json{{"path", tmp / "denied"}}}};
+  EXPECT_EQ(json_of(exists(tmp / "zones.config.json")), false);
+  pick(tmp.path());
+  EXPECT_EQ(error_of(exists(tmp / "denied")), "forbidden path: " + (tmp / "denied"));
+}
+
+// --- Arguments -------------------------------------------------------------------------------
+
+struct ArgCase {
+  const char* name;
+  Body body;
+  std::string expected;
+};
+
+class fs_args_test : public fs_service_test, public ::testing::WithParamInterface<ArgCase> {};
+
+TEST_P(fs_args_test, refuses_unreadable_arguments) {
+  auto call = json_call("exists", nullptr);
+  call.body = GetParam().body;
+  EXPECT_EQ(error_of(fs.exists(call)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_args_test,
+    ::testing::Values(
+        ArgCase{"missing", Json::object(),
+                "invalid args `path` for command `exists`: command exists missing required key path"},
+        ArgCase{"not_an_object", Json::array(),
+                "invalid args `path` for command `exists`: command exists missing required key path"},
+        ArgCase{"number", Json{{"path", 5}},
+                "invalid args `path` for command `exists`: invalid type: integer `5`, expected a string"},
+        ArgCase{"bytes", Bytes{1, 2},
+                "invalid args `path` for command `exists`: command exists expected a value for key "
+                "path but the IPC call used a bytes payload"},
+        ArgCase{"other_url", Json{{"path", "https://example.com/x"}}, "URL is not a valid path"},
+        ArgCase{"remote_file_url", Json{{"path", "file://server/share/x"}}, "URL is not a valid path"},
+        ArgCase{"drive_letter_is_a_path", Json{{"path", "C:/x"}}, "forbidden path: C:/x"},
+        ArgCase{"options_not_a_map", Json{{"path", "/x"}, {"options", 3}},
+                "invalid args `options` for command `exists`: invalid type: integer `3`, expected a map"},
+        ArgCase{"unknown_base_dir", Json{{"path", "x"}, {"options", {{"baseDir", 11}}}}, "unknown path"}),
+    ParamName());
+
+TEST_F(fs_service_test, a_file_url_names_its_path) {
+  write_file(proj / "zones.config.json", "{}");
+  pick(proj);
+  EXPECT_EQ(json_of(exists("file://" + proj + "/zones.config.json")), true);
+  EXPECT_EQ(json_of(exists("file://localhost" + proj + "/zones%2Econfig.json")), true);
+}
+
+TEST_F(fs_service_test, a_base_directory_is_joined_before_the_scope_test) {
+  ::setenv("HOME", proj.c_str(), 1);
+  write_file(proj / "zones.config.json", "{}");
+  pick(proj);
+  auto call = json_call("exists", {{"path", "zones.config.json"}, {"options", {{"baseDir", 21}}}});
+  EXPECT_EQ(json_of(fs.exists(call)), true);
+}
+
+// --- exists ----------------------------------------------------------------------------------
+
+TEST_F(fs_service_test, exists_answers_whether_the_path_is_there) {
+  write_file(proj / "zones.config.json", "{}");
+  pick(proj);
+  EXPECT_EQ(json_of(exists(proj / "zones.config.json")), true);
+  EXPECT_EQ(json_of(exists(proj / "absent.json")), false);
+  EXPECT_EQ(json_of(exists(proj)), true);
+  EXPECT_EQ(json_of(exists(proj + "/a" + std::string(1, '\0') + "b")), false);
+}
+
+// --- read_text_file --------------------------------------------------------------------------
+
+TEST_F(fs_service_test, read_answers_the_bytes_unchanged) {
+  const std::string bytes = std::string("\xEF\xBB\xBF{\"a\":\"\xFF\xFE\"}\n", 13);
+  write_file(proj / "zones.config.json", bytes);
+  pick(proj);
+  EXPECT_EQ(text_of_bytes(read(proj / "zones.config.json")), bytes);
+}
+
+TEST_F(fs_service_test, read_failures_name_the_path_and_the_system_error) {
+  make_dir(proj / "folder.json");
+  write_file(proj / "locked.json", "x");
+  pick(proj);
+  EXPECT_EQ(error_of(read(proj / "absent.json")),
+            "failed to open file at path: " + proj + "/absent.json with error: No such file or "
+            "directory (os error 2)");
+  EXPECT_EQ(error_of(read(proj / "folder.json")),
+            "failed to read file as text at path: " + proj + "/folder.json with error: Is a "
+            "directory (os error 21)");
+  sys.open_match = "locked.json";
+  sys.open_errno = EACCES;
+  EXPECT_EQ(error_of(read(proj / "locked.json")),
+            "failed to open file at path: " + proj + "/locked.json with error: Permission denied "
+            "(os error 13)");
+  sys.open_errno = 0;
+  sys.read_errno = EIO;
+  EXPECT_EQ(error_of(read(proj / "locked.json")),
+            "failed to read file as text at path: " + proj + "/locked.json with error: "
+            "Input/output error (os error 5)");
+}
+
+// --- write_text_file -------------------------------------------------------------------------
+
+TEST_F(fs_service_test, write_creates_or_replaces_the_whole_file) {
+  pick(proj);
+  EXPECT_EQ(json_of(write(proj / "zones.config.json", "{\n  \"zones\": []\n}")), nullptr);
+  EXPECT_EQ(read_file(proj / "zones.config.json"), "{\n  \"zones\": []\n}");
+  EXPECT_EQ(json_of(write(proj / "zones.config.json", "{}")), nullptr);
+  EXPECT_EQ(read_file(proj / "zones.config.json"), "{}");
+  EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
+}
+
+TEST_F(fs_service_test, write_keeps_the_old_files_permissions) {
+  write_file(proj / "zone.json", "old");
+  std::filesystem::permissions(proj / "zone.json", std::filesystem::perms(0640));
+  pick(proj);
+  ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
+  EXPECT_EQ(std::filesystem::status(proj / "zone.json").permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(fs_service_test, write_reads_the_path_header_percent_encoded) {
+  const std::string folder = tmp / "é dossier";
+  make_dir(folder);
+  pick(folder);
+  auto call = write_call("%2F" + tmp.path().substr(1) + "%2F%C3%A9%20dossier%2Fzone%201.json", bytes_of("x"));
+  EXPECT_EQ(json_of(fs.write_text_file(call)), nullptr);
+  EXPECT_EQ(read_file(folder / "zone 1.json"), "x");
+}
+
+TEST_F(fs_service_test, write_takes_a_json_array_body_as_byte_values) {
+  pick(proj);
+  auto call = write_call(proj / "a.json", Json::array({104, 105, 256 + 33, -1, "x", 1.5, nullptr}));
+  EXPECT_EQ(json_of(fs.write_text_file(call)), nullptr);
+  EXPECT_EQ(read_file(proj / "a.json"), "hi!");
+}
+
+TEST_F(fs_service_test, write_options_header_is_used_only_when_it_reads_as_options) {
+  write_file(proj / "log.txt", "a");
+  pick(proj);
+  auto append = write_call(proj / "log.txt", bytes_of("b"), R"({"append":true})");
+  EXPECT_EQ(json_of(fs.write_text_file(append)), nullptr);
+  EXPECT_EQ(read_file(proj / "log.txt"), "ab");
+  // Not visible ASCII: ignored, so the defaults (replace) apply.
+  auto odd = write_call(proj / "log.txt", bytes_of("c"), "{\"append\":true,\"x\":\"\xC3\xA9\"}");
+  EXPECT_EQ(json_of(fs.write_text_file(odd)), nullptr);
+  EXPECT_EQ(read_file(proj / "log.txt"), "c");
+  auto create_new = write_call(proj / "log.txt", bytes_of("d"), R"({"createNew":true})");
+  EXPECT_EQ(error_of(fs.write_text_file(create_new)),
+            "failed to open file at path: " + proj + "/log.txt with error: File exists (os error 17)");
+  auto no_create = write_call(proj / "new.txt", bytes_of("d"), R"({"create":false})");
+  EXPECT_EQ(error_of(fs.write_text_file(no_create)),
+            "failed to open file at path: " + proj + "/new.txt with error: No such file or "
+            "directory (os error 2)");
+}
+
+struct WriteRefusal {
+  const char* name;
+  std::optional<std::string> path_header;  // nullopt: no header at all
+  Body body;
+  std::string expected;
+};
+
+class fs_write_refusal_test : public fs_service_test,
+                              public ::testing::WithParamInterface<WriteRefusal> {};
+
+TEST_P(fs_write_refusal_test, refuses_before_touching_the_file) {
+  write_file(proj / "zone.json", "old");
+  pick(proj);
+  const auto& c = GetParam();
+  auto call = write_call("", c.body);
+  call.headers = Headers();
+  if (c.path_header) call.headers.add("path", *c.path_header == "@" ? proj / "zone.json" : *c.path_header);
+  EXPECT_EQ(error_of(fs.write_text_file(call)), c.expected);
+  EXPECT_EQ(read_file(proj / "zone.json"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_write_refusal_test,
+    ::testing::Values(
+        WriteRefusal{"no_path_header", std::nullopt, Bytes{1}, "missing file path"},
+        WriteRefusal{"path_not_utf8", "%2Ftmp%2F%FF", Bytes{1}, "path is not a valid UTF-8"},
+        WriteRefusal{"dot_dot", "/tmp/a/../zone.json", Bytes{1},
+                     "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`"},
+        WriteRefusal{"object_body", "@", Json::object(), "unexpected invoke body"},
+        WriteRefusal{"outside", "/etc/zone.json", Bytes{1}, "forbidden path: /etc/zone.json"}),
+    ParamName());
+
+TEST_F(fs_service_test, write_never_follows_a_link_out_of_the_scope) {
+  make_link(tmp / "planted.json", proj / "zone.json");
+  pick(proj);
+  EXPECT_EQ(error_of(write(proj / "zone.json", "x")), "forbidden path: " + (proj / "zone.json"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "planted.json"));
+}
+
+struct WriteFault {
+  const char* name;
+  std::size_t write_budget;
+  int write_errno, fsync_errno, rename_errno;
+  std::string error;
+};
+
+class fs_write_fault_test : public fs_service_test,
+                            public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(fs_write_fault_test, a_failed_write_leaves_the_old_file_whole) {
+  write_file(proj / "zone.json", "old content");
+  pick(proj);
+  const auto& c = GetParam();
+  sys.write_budget = c.write_budget;
+  sys.write_errno = c.write_errno;
+  sys.fsync_errno = c.fsync_errno;
+  sys.rename_errno = c.rename_errno;
+  EXPECT_EQ(error_of(write(proj / "zone.json", std::string(100000, 'n'))),
+            "failed to write bytes to file at path: " + proj + "/zone.json with error: " + c.error);
+  EXPECT_EQ(read_file(proj / "zone.json"), "old content");
+  EXPECT_EQ(entries(proj), std::vector<std::string>{"zone.json"});  // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_write_fault_test,
+    ::testing::Values(WriteFault{"disk_full_part_way", 4096, ENOSPC, 0, 0, "No space left on device (os error 28)"},
+                      WriteFault{"io_error", 0, EIO, 0, 0, "Input/output error (os error 5)"},
+                      WriteFault{"flush_fails", SIZE_MAX, 0, EIO, 0, "Input/output error (os error 5)"},
+                      WriteFault{"rename_fails", SIZE_MAX, 0, 0, EXDEV, "Invalid cross-device link (os error 18)"}),
+    ParamName());
+
+TEST_F(fs_service_test, write_open_failures_name_the_system_error) {
+  write_file(proj / "zone.json", "old");
+  make_dir(proj / "folder.json");
+  pick(proj);
+  sys.open_match = "zone.json";
+  sys.open_errno = EACCES;
+  EXPECT_EQ(error_of(write(proj / "zone.json", "x")),
+            "failed to open file at path: " + proj + "/zone.json with error: Permission denied (os error 13)");
+  EXPECT_EQ(error_of(write(proj / "folder.json", "x")),
+            "failed to open file at path: " + proj + "/folder.json with error: Is a directory (os error 21)");
+  EXPECT_EQ(read_file(proj / "zone.json"), "old");
+}
+
+TEST_F(fs_service_test, write_in_place_when_the_folder_takes_no_new_file) {
+  write_file(proj / "zone.json", "old");
+  pick(proj);
+  sys.open_match = ".tmp";  // the temporary file cannot be made
+  sys.open_errno = EACCES;
+  EXPECT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
+  EXPECT_EQ(read_file(proj / "zone.json"), "new");
+  EXPECT_EQ(error_of(write(proj / "fresh.json", "x")),
+            "failed to open file at path: " + proj + "/fresh.json with error: Permission denied (os error 13)");
+}
+
+// --- remove ----------------------------------------------------------------------------------
+
+TEST_F(fs_service_test, remove_removes_files_links_and_empty_folders) {
+  write_file(proj / "zone.json", "x");
+  write_file(tmp / "target.json", "kept");
+  make_link(tmp / "target.json", proj / "link.json");
+  make_dir(proj / "empty");
+  pick(proj);
+  EXPECT_EQ(json_of(remove(proj / "zone.json")), nullptr);
+  EXPECT_EQ(json_of(remove(proj / "link.json")), nullptr);
+  EXPECT_EQ(json_of(remove(proj / "empty")), nullptr);
+  EXPECT_TRUE(entries(proj).empty());
+  EXPECT_EQ(read_file(tmp / "target.json"), "kept");
+}
+
+TEST_F(fs_service_test, remove_failures_name_the_path_and_the_system_error) {
+  make_dir(proj / "full");
+  write_file(proj / "full/x", "x");
+  write_file(proj / "zone.json", "x");
+  pick(proj);
+  EXPECT_EQ(error_of(remove(proj / "absent.json")),
+            "failed to get metadata of path: " + proj + "/absent.json with error: No such file or "
+            "directory (os error 2)");
+  EXPECT_EQ(error_of(remove(proj / "full")),
+            "failed to remove path: " + proj + "/full with error: Directory not empty (os error 39)");
+  sys.unlink_errno = EACCES;
+  EXPECT_EQ(error_of(remove(proj / "zone.json")),
+            "failed to remove path: " + proj + "/zone.json with error: Permission denied (os error 13)");
+  EXPECT_EQ(error_of(remove(proj / "full/x")), "forbidden path: " + (proj / "full/x"));
+}
+
+TEST_F(fs_service_test, remove_recursive_removes_the_tree) {
+  make_dir(proj / "tree/a/b");
+  write_file(proj / "tree/a/b/c", "x");
+  pick(proj);
+  EXPECT_EQ(json_of(remove(proj / "tree", Json{{"recursive", true}})), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(proj / "tree"));
+}
+
+// --- The service as the channel sees it ------------------------------------------------------
+
+TEST_F(fs_service_test, commands_run_on_the_threads_the_page_expects) {
+  auto self = std::make_shared<FsService>(host, scope, sys);
+  const Service s = FsService::make(self);
+  EXPECT_EQ(s.name, "fs");
+  std::vector<std::pair<std::string, Execution>> commands;
+  for (const auto& c : s.commands) commands.emplace_back(c.name, c.execution);
+  EXPECT_EQ(commands, (std::vector<std::pair<std::string, Execution>>{
+                          {"exists", Execution::sync},
+                          {"read_text_file", Execution::async},
+                          {"write_text_file", Execution::async},
+                          {"remove", Execution::sync}}));
+  EXPECT_TRUE(s.page_scripts.empty());
+}
+
+}  // namespace
+}  // namespace orlune::services

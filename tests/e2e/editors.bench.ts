@@ -1,0 +1,203 @@
+// Real window: the lights panel of a zone of 1,000 lights (half RGB, joins empty, about 4,500
+// issues), and the video panel of a mixed 1,000-device zone. Each action is timed in the page
+// from its event's time stamp to a task queued from the next animation frame.
+// Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/editors.bench.ts
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { By, Key } from 'selenium-webdriver';
+import type { WebElement } from 'selenium-webdriver';
+import { afterAll, bench, describe } from 'vitest';
+import { startApp } from './harness';
+
+const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '0')}`;
+const light = (i: number) =>
+  i % 2 === 0
+    ? { name: label('L', i), is_rgb: false, commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } } }
+    : {
+        name: label('L', i),
+        is_rgb: true,
+        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null, red: null, green: null, blue: null } },
+      };
+const mixed = {
+  lights: Array.from({ length: 300 }, (_, i) => light(i)),
+  blinds: Array.from({ length: 200 }, (_, i) => ({ name: label('B', i), commands: { digital: { up: 1 } } })),
+  audio_zones: Array.from({ length: 150 }, (_, i) => ({ name: label('A', i), commands: { ushort: { volume: 2 } } })),
+  video_zones: Array.from({ length: 100 }, (_, i) => ({
+    name: label('V', i),
+    commands: { ushort: { source_select: null }, digital: {} },
+    sources: [{ id: 1, name: 'S', icon: 'tv.fill', show_keypad: false }],
+  })),
+  hvac: Array.from({ length: 150 }, (_, i) => ({ name: label('H', i), commands: { ushort: {} } })),
+  light_presets: Array.from({ length: 100 }, (_, i) => ({ name: label('P', i), join_id: null, icon: 'sun.max.fill' })),
+};
+
+const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-editors-bench-'));
+const zones = [
+  { id: 1, name: 'Lumieres', filename: 'lumieres', icon: 'house.fill' },
+  { id: 2, name: 'Mixte', filename: 'mixte', icon: 'house.fill' },
+];
+writeFileSync(join(folder, 'zones.config.json'), JSON.stringify({ zones }, null, 2));
+const zoneFile = (id: number, devices: unknown) => ({ zone_id: id, room_name: 'R', ws_url: 'ws://h', devices });
+writeFileSync(join(folder, 'lumieres.json'), JSON.stringify(zoneFile(1, { lights: Array.from({ length: 1000 }, (_, i) => light(i)) }), null, 2));
+writeFileSync(join(folder, 'mixte.json'), JSON.stringify(zoneFile(2, mixed), null, 2));
+
+const app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
+await app.waitForPage();
+const run = <T>(body: string, ...args: unknown[]) => app.driver.executeScript(body, ...args) as Promise<T>;
+await run('localStorage.setItem("orlune-language", "fr")');
+await app.driver.navigate().refresh();
+await app.driver.wait(() => run('return !!document.querySelector(".welcome-actions")'), 20_000);
+await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
+await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);
+
+// Every input and click is timed to a task queued from the next frame, under the current label.
+await run(`
+  window.__times = {}; window.__label = 'none';
+  for (const type of ['input', 'click']) document.addEventListener(type, (event) => {
+    const start = event.timeStamp, label = window.__label;
+    requestAnimationFrame(() => setTimeout(() => (window.__times[label] ??= []).push(performance.now() - start)));
+  }, true);
+`);
+const setLabel = (name: string) => run('window.__label = arguments[0]', name);
+
+async function clickText(css: string, text: string) {
+  const el = await run<WebElement>(
+    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]))',
+    css,
+    text,
+  );
+  await realClick(el);
+}
+async function realClick(el: WebElement) {
+  await run('arguments[0].scrollIntoView({ block: "center" })', el);
+  await el.click();
+}
+const settle = () => app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
+// Long lists draw only the cards near the viewport: scroll until the card (0-based position)
+// is drawn, then take the field under its caption.
+async function cardField(card: number, caption: string) {
+  for (let attempt = 0; attempt < 30; attempt++) {
+    const step = await run<number>(
+      `const main = document.querySelector('.main-content');
+       const cards = [...main.querySelectorAll('.card[data-testid="device-card"]')];
+       const at = (c) => Number(c.querySelector('.card-title').textContent.split('#').pop()) - 1;
+       const card = cards.find((c) => at(c) === arguments[0]);
+       if (card) { card.scrollIntoView({ block: 'center' }); return 0; }
+       const a = cards[0], b = cards[cards.length - 1];
+       const each = at(b) > at(a) ? (b.getBoundingClientRect().top - a.getBoundingClientRect().top) / (at(b) - at(a)) : 400;
+       main.scrollTop += (arguments[0] - at(a)) * each;
+       return 1;`,
+      card,
+    );
+    await settle();
+    if (step === 0) break;
+  }
+  return run<WebElement>(
+    `const card = [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')]
+       .find((c) => c.querySelector('.card-title').textContent.endsWith('#' + (arguments[0] + 1)));
+     const l = [...card.querySelectorAll('label')].find((x) => x.textContent.trim() === arguments[1]);
+     return document.getElementById(l.htmlFor);`,
+    card,
+    caption,
+  );
+}
+
+async function openLights(zone: string) {
+  await clickText('.tree-zone > .tree-item', zone);
+  await setLabel(`open lights (${zone})`);
+  await clickText('.tree-group .tree-item', 'Lumières');
+  await app.driver.wait(() => run('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length > 0'), 60_000);
+  await settle();
+  await setLabel('none');
+}
+
+async function keystrokes(name: string, element: WebElement, keys: string[]) {
+  await setLabel(name);
+  for (const key of keys) await element.sendKeys(key);
+  await settle();
+  await setLabel('none');
+}
+
+await openLights('Lumieres');
+const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
+await keystrokes('join keystroke', await cardField(500, 'Power ON'), join200);
+await keystrokes('name keystroke', await cardField(500, 'Nom'), Array.from({ length: 200 }, (_, i) => String.fromCharCode(97 + (i % 26))));
+await setLabel('add a light');
+for (let i = 0; i < 30; i++) await clickText('.main-content .add-buttons .btn', 'Ajouter une lumière');
+await settle();
+for (let i = 0; i < 5; i++) {
+  await setLabel('none');
+  await run('document.querySelector(".main-content").scrollTop = 0');
+  await settle();
+  await realClick(await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')));
+  await setLabel('delete the first card');
+  await clickText('.main-content .delete-confirm .btn', 'Oui');
+  await settle();
+}
+await setLabel('none');
+await clickText('.tree-zone > .tree-item', 'Lumieres');
+await openLights('Mixte');
+await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
+
+// Where a keystroke's time goes: the page's own work (the input event dispatched in the page,
+// which React handles at once), then style and layout forced by a read, then the rest of the
+// frame. Values alternate between a join number and an empty field.
+async function breakdown(name: string, field: WebElement, values: string[]) {
+  const parts = await app.driver.executeAsyncScript<number[][]>(
+    `const [field, values, done] = arguments;
+     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     const out = [];
+     const step = (i) => {
+       if (i === values.length) return done(out);
+       const t0 = performance.now();
+       set.call(field, values[i]);
+       field.dispatchEvent(new Event('input', { bubbles: true }));
+       const t1 = performance.now();
+       document.documentElement.getBoundingClientRect();
+       field.getBoundingClientRect();
+       const t2 = performance.now();
+       requestAnimationFrame(() => setTimeout(() => { out.push([t1 - t0, t2 - t1, performance.now() - t2]); step(i + 1); }));
+     };
+     step(0);`,
+    field,
+    values,
+  );
+  const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
+  console.log(
+    `[real window] ${name}, median parts: page ${median(0).toFixed(1)} ms, style and layout ${median(1).toFixed(1)} ms, rest of the frame ${median(2).toFixed(1)} ms`,
+  );
+}
+
+await openLights('Lumieres');
+const alternate = (text: (i: number) => string) => Array.from({ length: 60 }, (_, i) => (i % 2 === 0 ? text(i) : ''));
+await breakdown('join keystroke', await cardField(500, 'Power ON'), alternate((i) => String(i)));
+await breakdown('name keystroke', await cardField(500, 'Nom'), Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`));
+await run('document.querySelector(".error-badge-btn").click()');
+await settle();
+await breakdown('join keystroke, issue panel open', await cardField(500, 'Power ON'), alternate((i) => String(i)));
+await setLabel('join keystroke, issue panel open');
+await keystrokes('join keystroke, issue panel open', await cardField(500, 'Power ON'), join200.slice(0, 100));
+await run('document.querySelector(".error-badge-btn").click()');
+await settle();
+
+const times = (await run('return window.__times')) as Record<string, number[]>;
+for (const [name, values] of Object.entries(times)) {
+  if (name === 'none') continue;
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
+  console.log(
+    `[real window] ${name}: median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${at(1).toFixed(1)} ms over ${sorted.length}`,
+  );
+}
+
+afterAll(async () => {
+  await app.quit();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+describe('real window', () => {
+  bench('one join keystroke through WebDriver (round trip)', async () => {
+    await (await cardField(150, 'Power ON')).sendKeys('1', Key.BACK_SPACE);
+  }, { iterations: 10, time: 0 });
+});

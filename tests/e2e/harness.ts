@@ -1,0 +1,105 @@
+// Starts the real executable through WebKitWebDriver (see global-setup.ts) and gives tests a
+// session: the WebDriver handle, a bridge call helper, screenshots, and a clean quit. Each
+// session gets fresh HOME / XDG_* folders so no test sees another one's storage.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
+import { inject } from 'vitest';
+
+export const APP_URL = 'orlune://localhost/index.html';
+
+export type InvokeResult = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+export interface StartOptions {
+  /** Extra command-line arguments after --automation. */
+  args?: string[];
+  /** Extra environment for the application (added to the fresh HOME/XDG_* folders). */
+  env?: Record<string, string>;
+  /** Reuse this folder as HOME (its data/cache/config live below it), e.g. for a restart. */
+  home?: string;
+  /** The executable; default $ORLUNE_EXE or build/orlune-configurator. */
+  exe?: string;
+}
+
+export interface AppSession {
+  driver: WebDriver;
+  /** HOME of the application; XDG_DATA_HOME is `${home}/data`. */
+  home: string;
+  /** XDG_DATA_HOME; the web view keeps its storage in `${dataHome}/com.orlune.configurator`. */
+  dataHome: string;
+  /** Calls window.__ORLUNE_BRIDGE__.invoke in the page and reports how its promise settled. */
+  invoke(cmd: string, args?: unknown, options?: unknown): Promise<InvokeResult>;
+  /** Waits until the page document has loaded and the bridge exists. */
+  waitForPage(timeoutMs?: number): Promise<void>;
+  /** Saves a PNG of the screen (the window sits at 0,0) to test-results/<name>.png. */
+  screenshot(name: string): Promise<string>;
+  /** Ends the session and the application; removes the folders unless `keepHome`. */
+  quit(options?: { keepHome?: boolean }): Promise<void>;
+}
+
+const INVOKE_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  const [cmd, args, options] = arguments;
+  const bytes = (v) => (v instanceof ArrayBuffer ? { bytes: Array.from(new Uint8Array(v)) } : v);
+  window.__ORLUNE_BRIDGE__
+    .invoke(cmd, args === null ? undefined : args, options === null ? undefined : options)
+    .then((v) => done({ ok: true, value: bytes(v) }), (e) => done({ ok: false, error: String(e) }));
+`;
+
+export async function startApp(options: StartOptions = {}): Promise<AppSession> {
+  const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? 'build/orlune-configurator');
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'orlune-e2e-'));
+  const dataHome = join(home, 'data');
+  for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
+  const env: Record<string, string> = {
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    GSETTINGS_BACKEND: 'memory',
+    ...options.env,
+  };
+  // The driver starts `binary` with `args` in its own environment; env(1) adds ours.
+  const args = [...Object.entries(env).map(([k, v]) => `${k}=${v}`), exe, '--automation', ...(options.args ?? [])];
+  const capabilities = {
+    'webkitgtk:browserOptions': { binary: '/usr/bin/env', args },
+  };
+  const driver = WebDriver.createSession(new Executor(new HttpClient(inject('webdriverUrl'))), capabilities);
+  await driver.getSession();
+
+  const session: AppSession = {
+    driver,
+    home,
+    dataHome,
+    async invoke(cmd, a, o) {
+      return (await driver.executeAsyncScript(INVOKE_SCRIPT, cmd, a ?? null, o ?? null)) as InvokeResult;
+    },
+    async waitForPage(timeoutMs = 20_000) {
+      await driver.wait(async () => {
+        return driver.executeScript(
+          'return document.readyState === "complete" && typeof window.__ORLUNE_BRIDGE__ === "object";',
+        );
+      }, timeoutMs);
+    },
+    async screenshot(name) {
+      mkdirSync('test-results', { recursive: true });
+      const file = join('test-results', `${name}.png`);
+      // WebDriver's own screenshot never returns with software rendering; grab the X screen.
+      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: inject('display') } });
+      return file;
+    },
+    async quit(q = {}) {
+      try {
+        await driver.quit();
+      } finally {
+        if (!q.keepHome && !options.home) rmSync(home, { recursive: true, force: true });
+      }
+    },
+  };
+  await driver.manage().setTimeouts({ script: 60_000 });
+  return session;
+}

@@ -1,0 +1,96 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { inject } from 'vitest';
+import { startApp } from './harness';
+
+const PROBE = process.env.ORLUNE_PROBE_EXE ?? 'build/orlune-configurator-probe';
+
+function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
+}
+
+describe('window and storage', () => {
+  const home = mkdtempSync(join(tmpdir(), 'orlune-e2e-home-'));
+  afterAll(() => rmSync(home, { recursive: true, force: true }));
+
+  it('opens one 1200 x 800 window titled "Orlune Configurator"', async () => {
+    const app = await startApp({ home });
+    try {
+      await app.waitForPage();
+      const ids = xdotool('search', '--name', '^Orlune Configurator$').split('\n').filter(Boolean);
+      expect(ids.length).toBeGreaterThan(0);
+      const geometry = ids.map((id) => xdotool('getwindowgeometry', id)).join('\n');
+      expect(geometry).toContain('Geometry: 1200x800');
+    } finally {
+      await app.quit();
+    }
+  });
+
+  it('keeps local storage under XDG_DATA_HOME/com.orlune.configurator across launches', async () => {
+    const first = await startApp({ home });
+    await first.waitForPage();
+    await first.driver.executeScript('localStorage.setItem("orlune-e2e", "kept");');
+    await first.quit();
+    expect(existsSync(join(home, 'data', 'com.orlune.configurator'))).toBe(true);
+
+    const second = await startApp({ home });
+    try {
+      await second.waitForPage();
+      expect(await second.driver.executeScript('return localStorage.getItem("orlune-e2e");')).toBe('kept');
+    } finally {
+      await second.quit();
+    }
+  });
+});
+
+describe('posted-message transport', () => {
+  it('takes over when the IPC scheme is blocked, for this call and the later ones', async () => {
+    // The probe build can make every IPC fetch fail, as a blocked scheme does.
+    const app = await startApp({ exe: PROBE, env: { ORLUNE_FAULT: 'ipc-scheme' } });
+    try {
+      await app.waitForPage();
+      const result = await app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const inv = window.__ORLUNE_BRIDGE__.invoke;
+        const settle = (p) => p.then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }));
+        (async () => {
+          const greet = await settle(inv('greet', { name: 'pm' }));
+          const acl = await settle(inv('plugin:fs|copy_file', {}));
+          const raw = await settle(inv('greet', new Uint8Array([1, 2])));
+          done({ greet, acl, raw });
+        })();
+      `);
+      expect(result).toEqual({
+        greet: { ok: true, v: 'Hello, pm! Greetings from the native app!' },
+        acl: { ok: false, e: 'Command plugin:fs|copy_file not allowed by ACL' },
+        // Raw bytes travel as an array of numbers here, so greet sees no object.
+        raw: { ok: false, e: 'invalid args `name` for command `greet`: command greet missing required key name' },
+      });
+    } finally {
+      await app.quit();
+    }
+  });
+
+  it('leaves a message with a wrong key or of the wrong shape unanswered', async () => {
+    const app = await startApp();
+    try {
+      await app.waitForPage();
+      const result = await app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const h = window.webkit.messageHandlers.orlune;
+        const wrongKey = h.postMessage(JSON.stringify({ cmd: 'greet', callback: 1, error: 2, payload: { name: 'x' },
+          options: {}, __orlune_invoke_key: 'wrong' }));
+        const pending = (p) => Promise.race([p.then(() => 'answered', () => 'failed'),
+          new Promise((r) => setTimeout(() => r('pending'), 1500))]);
+        Promise.all([pending(wrongKey), h.postMessage('not json')]).then(done, (e) => done(String(e)));
+      `);
+      // A malformed message gets only the console text (the bridge prints it).
+      expect(result).toEqual(['pending', expect.stringContaining('console_error')]);
+    } finally {
+      await app.quit();
+    }
+  });
+});
