@@ -2,7 +2,7 @@
 // session: the WebDriver handle, a bridge call helper, screenshots, and a clean quit. Each
 // session gets fresh HOME / XDG_* folders so no test sees another one's storage.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { WebDriver } from 'selenium-webdriver';
@@ -49,7 +49,23 @@ const INVOKE_SCRIPT = `
     .then((v) => done({ ok: true, value: bytes(v) }), (e) => done({ ok: false, error: String(e) }));
 `;
 
+// The driver serves one session at a time. A test file that fails before its quit would leave
+// its session (and window) behind and every later file would be refused, so the live session's
+// id is kept in a file beside the driver, and a new start ends a leftover one first.
+function liveSessionFile(): string {
+  return join(tmpdir(), `orlune-e2e-session-${new URL(inject('webdriverUrl')).port}`);
+}
+
+async function endLeftoverSession(): Promise<void> {
+  const file = liveSessionFile();
+  if (!existsSync(file)) return;
+  const id = readFileSync(file, 'utf8').trim();
+  rmSync(file, { force: true });
+  if (id) await fetch(new URL(`session/${id}`, inject('webdriverUrl').replace(/\/?$/, '/')), { method: 'DELETE' }).catch(() => {});
+}
+
 export async function startApp(options: StartOptions = {}): Promise<AppSession> {
+  await endLeftoverSession();
   const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? 'build/orlune-configurator');
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'orlune-e2e-'));
   const dataHome = join(home, 'data');
@@ -69,7 +85,7 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
     'webkitgtk:browserOptions': { binary: '/usr/bin/env', args },
   };
   const driver = WebDriver.createSession(new Executor(new HttpClient(inject('webdriverUrl'))), capabilities);
-  await driver.getSession();
+  writeFileSync(liveSessionFile(), (await driver.getSession()).getId());
 
   const session: AppSession = {
     driver,
@@ -95,6 +111,7 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
     async quit(q = {}) {
       try {
         await driver.quit();
+        rmSync(liveSessionFile(), { force: true });
       } finally {
         if (!q.keepHome && !options.home) rmSync(home, { recursive: true, force: true });
       }
