@@ -2,10 +2,9 @@
 #include <new>
 
 #include "orlune/context/asset_table.h"
-#include "utf8.h"
+#include "orlune/context/text.h"
 
 namespace orlune::context {
-namespace detail {
 
 std::string utf8_lossy(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -67,8 +66,6 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace detail
-
 namespace {
 
 int hex_value(char c) {
@@ -78,7 +75,12 @@ int hex_value(char c) {
   return -1;
 }
 
-// An escape that is not "%" and two hex digits stays as written.
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -97,18 +99,12 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
-
 std::string request_path(std::string_view url, std::string_view origin) {
   if (auto cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
   std::string_view path;
   if (url.starts_with(origin)) path = url.substr(origin.size());
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = detail::utf8_lossy(percent_decode(path));
+  std::string decoded = utf8_lossy(percent_decode(path));
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
@@ -161,7 +157,7 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view url, std::st
       auto bytes = table.get(key);
       if (!bytes) continue;
       if (key.ends_with(".html")) {
-        const std::string text = detail::utf8_lossy(
+        const std::string text = utf8_lossy(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         bytes->assign(text.begin(), text.end());
       }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "orlune/context/text.h"
+
 namespace orlune::channel {
 namespace {
 
@@ -45,47 +47,6 @@ std::string_view url_path(std::string_view url) {
   return slash == std::string_view::npos ? std::string_view{} : url.substr(slash);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Replaces every invalid UTF-8 sequence by U+FFFD.
-std::string utf8_lossy(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    auto b = static_cast<unsigned char>(in[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    bool ok = len != 0 && i + len <= in.size();
-    if (ok && len > 1) {
-      for (size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(in[i + k]) >> 6) != 0x2) ok = false;
-      }
-      if (ok) {
-        auto b1 = static_cast<unsigned char>(in[i + 1]);
-        std::uint32_t cp = 0;
-        if (len == 2) cp = ((b & 0x1Fu) << 6) | (b1 & 0x3Fu);
-        if (len == 3) cp = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
-        if (len == 4) cp = ((b & 0x07u) << 18) | ((b1 & 0x3Fu) << 12) | ((static_cast<unsigned char>(in[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(in[i + 3]) & 0x3Fu);
-        const std::uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
-      }
-    }
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
-
 // Shared by both transports once the key and identifiers are known.
 std::variant<Body, std::string> read_body(std::string_view content_type, const Bytes& body) {
   if (content_type == kOctets) return Body{body};
@@ -101,23 +62,10 @@ std::variant<Body, std::string> read_body(std::string_view content_type, const B
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
+bool is_valid_utf8(std::string_view text) { return context::utf8_lossy(text) == text; }
 
 std::string percent_decode_lossy(std::string_view text) {
-  std::string raw;
-  raw.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        raw.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    raw.push_back(text[i]);
-  }
-  return utf8_lossy(raw);
+  return context::utf8_lossy(context::percent_decode(text));
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "orlune/context/text.h"
+
 namespace orlune::services {
 namespace {
 
@@ -24,31 +26,6 @@ std::size_t scheme_length(std::string_view text) {
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return 0;
   }
   return 0;
-}
-
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex(text[i + 1]);
-      const int lo = hex(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
 }
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -70,7 +47,7 @@ std::optional<std::string> file_url_path(std::string_view url) {
     if (!host.empty() && !iequals(host, "localhost")) return std::nullopt;
     rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
   }
-  std::string path = percent_decode(rest);
+  std::string path = context::percent_decode(rest);
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
   if (path.find('\0') != std::string::npos) return std::nullopt;
   return path;
