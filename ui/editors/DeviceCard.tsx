@@ -9,6 +9,8 @@ import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
 import { useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
+import { useCardWindow } from './windowing';
+import type { CardWindow } from './windowing';
 
 export interface CardControl {
   ask: (key: string) => void;
@@ -38,7 +40,11 @@ export function DeviceCardFrame({
   children,
 }: DeviceCardProps): ReactNode {
   return (
-    <div className={issues.length > 0 ? 'card card-has-error' : 'card'} data-testid="device-card">
+    <div
+      className={issues.length > 0 ? 'card card-has-error' : 'card'}
+      data-testid="device-card"
+      data-window-key={itemKey}
+    >
       <div className="card-header">
         <span className="card-title">{title}</span>
         <DeleteControl
@@ -154,16 +160,33 @@ export function useCardConfirmation(
   return { pendingKey: livePending, control };
 }
 
-/** Keys and content-stable issue arrays for the cards of one list. */
+/**
+ * Keys, content-stable issue arrays and the drawing of the cards of one list. `select` gives
+ * the issues of the cards at `drawn` (every card when null), in that order: a long list only
+ * draws the cards near the viewport, and only those need their issues picked.
+ */
 export function useCards(
   list: readonly unknown[],
-  select: () => ValidationIssue[][],
+  select: (drawn: readonly number[] | null) => ValidationIssue[][],
   deps: readonly unknown[],
-): { keys: string[]; issues: readonly (readonly ValidationIssue[])[] } {
+): {
+  keys: string[];
+  issues: readonly (readonly ValidationIssue[] | undefined)[];
+  drawCards: CardWindow['render'];
+} {
   const keys = useStableKeys(list);
-  const selected = useMemo(select, deps);
+  const { drawn, render } = useCardWindow(keys);
+  const drawnKey = drawn === null ? '' : drawn.join(',');
+  const selected = useMemo(() => {
+    const picked = select(drawn);
+    if (drawn === null) return picked;
+    // Sparse, by position: the cards not drawn have no entry.
+    const byIndex: ValidationIssue[][] = [];
+    drawn.forEach((index, n) => (byIndex[index] = picked[n]!));
+    return byIndex;
+  }, [...deps, drawnKey]);
   const issues = useStableIssues(keys, selected);
-  return { keys, issues };
+  return { keys, issues, drawCards: render };
 }
 
 export function EmptyCard({ text }: { text: string }): ReactNode {

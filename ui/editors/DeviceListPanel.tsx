@@ -99,17 +99,18 @@ export function DeviceListPanel<P extends { zone: LoadedZone }>({
     () => list.map((record, i) => itemLabel(record, category.fallback, i + 1)),
     [list, category.fallback],
   );
-  const { keys, issues } = useCards(list, () => selectByPath(errors, category.marker, labels), [
-    errors,
-    labels,
-    category.marker,
-  ]);
+  const { keys, issues, drawCards } = useCards(
+    list,
+    (drawn) => selectByPath(errors, category.marker, drawn ? drawn.map((i) => labels[i]!) : labels),
+    [errors, labels, category.marker],
+  );
   const { pendingKey, control } = useCardConfirmation(keys, (index) => category.remove(ops.current, index));
   const { AddControl } = category;
   return (
     <>
       {list.length === 0 ? <EmptyCard text={category.empty(t)} /> : null}
-      {list.map((record, index) => {
+      {drawCards((index) => {
+        const record = list[index];
         const key = keys[index]!;
         return (
           <ListCard

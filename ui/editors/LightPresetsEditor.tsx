@@ -147,7 +147,10 @@ export function LightPresetsEditor(props: LightPresetsEditorProps): ReactNode {
   const ops = useLatestRef(props);
   const list = deviceList(props.zone.data, 'light_presets');
   const errors = zoneIssues(props.zone);
-  const { keys, issues } = useCards(list, () => selectPresetIssues(errors, list.length), [
+  const { keys, issues, drawCards } = useCards(list, (drawn) => {
+    const all = selectPresetIssues(errors, list.length);
+    return drawn ? drawn.map((i) => all[i]!) : all;
+  }, [
     errors,
     list.length,
   ]);
@@ -164,7 +167,8 @@ export function LightPresetsEditor(props: LightPresetsEditorProps): ReactNode {
           </p>
         </div>
       ) : null}
-      {list.map((record, index) => {
+      {drawCards((index) => {
+        const record = list[index];
         const key = keys[index]!;
         return (
           <PresetCard

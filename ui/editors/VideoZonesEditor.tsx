@@ -280,7 +280,11 @@ export function VideoZonesEditor(props: VideoZonesEditorProps): ReactNode {
   const list = deviceList(props.zone.data, 'video_zones');
   const errors = zoneIssues(props.zone);
   const labels = useMemo(() => list.map((record, i) => itemLabel(record, 'Video #', i + 1)), [list]);
-  const { keys, issues } = useCards(list, () => selectByPath(errors, 'Video > ', labels), [errors, labels]);
+  const { keys, issues, drawCards } = useCards(
+    list,
+    (drawn) => selectByPath(errors, 'Video > ', drawn ? drawn.map((i) => labels[i]!) : labels),
+    [errors, labels],
+  );
 
   const [pendingSource, setPendingSource] = useState<SourcePending | null>(null);
   // Deleting a video zone shifts the sources of the later ones: a source confirmation on it
@@ -307,7 +311,8 @@ export function VideoZonesEditor(props: VideoZonesEditorProps): ReactNode {
   return (
     <>
       {list.length === 0 ? <EmptyCard text={t('video.empty')} /> : null}
-      {list.map((record, index) => {
+      {drawCards((index) => {
+        const record = list[index];
         const key = keys[index]!;
         return (
           <VideoCard

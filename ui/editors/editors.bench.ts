@@ -78,6 +78,8 @@ const { container } = render(
 const panel = () => container.querySelector<HTMLElement>('.main-content')!;
 const select = (item: SelectedItem) => act(() => store.getState().selectItem(item));
 const cards = () => panel().querySelectorAll<HTMLElement>('.card[data-testid="device-card"]');
+// Long lists draw only the cards near the top of the panel here (jsdom has no layout): the
+// touched card is a drawn one, by its position among the drawn cards.
 
 let typed = 0;
 function typeJoin(card: number, caption = 'Power ON') {
@@ -90,7 +92,7 @@ function typeJoin(card: number, caption = 'Power ON') {
 function typeName(card: number) {
   const input = cards()[card]!.querySelector<HTMLInputElement>('input[type="text"]')!;
   act(() => {
-    fireEvent.change(input, { target: { value: `${label('L', 500)}${'x'.repeat(typed++ % 40)}` } });
+    fireEvent.change(input, { target: { value: `${label('L', 2)}${'x'.repeat(typed++ % 40)}` } });
   });
 }
 const clickText = (text: string) => {
@@ -109,10 +111,10 @@ function report(label: string, action: () => void) {
 
 select({ type: 'lights', zoneId: 1 });
 console.log(`[issues] zone of 1,000 lights: ${store.getState().loadedZones.get(1)!.errors.length} issues`);
-report('join keystroke, 1,000 lights', () => typeJoin(500));
-report('name keystroke, 1,000 lights', () => typeName(500));
+report('join keystroke, 1,000 lights', () => typeJoin(2));
+report('name keystroke, 1,000 lights', () => typeName(2));
 select({ type: 'lights', zoneId: 2 });
-report('join keystroke, mixed zone lights', () => typeJoin(150));
+report('join keystroke, mixed zone lights', () => typeJoin(2));
 select({ type: 'video', zoneId: 2 });
 report('join keystroke, mixed zone video', () => typeJoin(50, '⬆️ Up'));
 
@@ -124,10 +126,10 @@ describe('1,000 lights, half RGB, joins empty', () => {
     select({ type: 'lights', zoneId: 1 });
   }, { time: 0, iterations: 3 });
   bench('join keystroke', () => {
-    typeJoin(500);
+    typeJoin(2);
   }, { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 });
   bench('name keystroke', () => {
-    typeName(500);
+    typeName(2);
   }, { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 });
   bench('add a light, then delete the first card', () => {
     clickText('💡 Ajouter une lumière');

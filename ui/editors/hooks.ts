@@ -69,6 +69,7 @@ export function useStableIssues(
   const cache = useRef(new Map<string, readonly ValidationIssue[]>());
   const previous = cache.current;
   const next = new Map<string, readonly ValidationIssue[]>();
+  // `selected` may be sparse (only the drawn cards of a long list): map skips the holes.
   const out = selected.map((issues, i) => {
     const key = keys[i]!;
     const old = previous.get(key);

@@ -4,6 +4,12 @@ import { useTranslation } from 'react-i18next';
 import type { ValidationIssue } from '../model';
 import { displayText } from './displayText';
 import { occurrenceKeys } from './keys';
+import { useCardWindow } from '../editors/windowing';
+
+// A project can hold thousands of issues: past this many rows the panel draws only those near
+// its viewport, so a keystroke does not restyle and re-render every row.
+export const ISSUE_WINDOW_MIN_ROWS = 1000;
+const ROW_GUESS_PX = 52;
 
 export interface ErrorPanelProps {
   errors: readonly ValidationIssue[];
@@ -11,9 +17,15 @@ export interface ErrorPanelProps {
 }
 
 // Issues of untouched zones keep their objects, so only the edited zone's rows render again.
-const ErrorRow = memo(function ErrorRow({ issue }: { issue: ValidationIssue }): ReactNode {
+const ErrorRow = memo(function ErrorRow({
+  issue,
+  rowKey,
+}: {
+  issue: ValidationIssue;
+  rowKey?: string | undefined;
+}): ReactNode {
   return (
-    <div className={`error-item ${displayText(issue.severity)}`}>
+    <div className={`error-item ${displayText(issue.severity)}`} data-window-key={rowKey}>
       <div className="error-path">{displayText(issue.path)}</div>
       <div className="error-message">{displayText(issue.message)}</div>
     </div>
@@ -52,6 +64,12 @@ export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   const { t } = useTranslation();
   const runs = useMemo(() => runsOf(errors), [errors]);
   const keys = occurrenceKeys(runs, (run) => run[0]?.zoneFilename);
+  const windowed = errors.length > ISSUE_WINDOW_MIN_ROWS;
+  const rowKeys = useMemo(
+    () => (windowed ? occurrenceKeys(errors, (issue) => issue.id) : []),
+    [errors, windowed],
+  );
+  const drawRows = useCardWindow(rowKeys, { minItems: ISSUE_WINDOW_MIN_ROWS, guess: ROW_GUESS_PX }).render;
   return (
     <aside className="error-panel">
       <div className="error-panel-header">
@@ -61,9 +79,9 @@ export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
         </button>
       </div>
       <div className="error-panel-content">
-        {runs.map((run, index) => (
-          <ErrorRun key={keys[index]} issues={run} />
-        ))}
+        {windowed
+          ? drawRows((index) => <ErrorRow key={rowKeys[index]} rowKey={rowKeys[index]} issue={errors[index]!} />)
+          : runs.map((run, index) => <ErrorRun key={keys[index]} issues={run} />)}
       </div>
     </aside>
   );

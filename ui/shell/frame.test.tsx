@@ -2,7 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ValidationIssue } from '../model';
-import { ErrorPanel } from './ErrorPanel';
+import { ErrorPanel, ISSUE_WINDOW_MIN_ROWS } from './ErrorPanel';
 import { i18n, languageStorageKey, setupTranslations } from './i18n';
 import { LanguageToggle } from './LanguageToggle';
 import { MainHeader } from './MainHeader';
@@ -143,5 +143,48 @@ describe('ErrorPanel', () => {
     expect(close).toHaveAttribute('title', 'Fermer');
     await userEvent.setup().click(close);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('ErrorPanel with many issues', () => {
+  const many = (count: number): ValidationIssue[] =>
+    Array.from({ length: count }, (_, i) => ({
+      id: `z-light-${i}-name`,
+      path: `Z > Lights > L${i}`,
+      field: 'name',
+      message: `M${i}`,
+      severity: i % 2 === 0 ? 'error' : 'warning',
+      zoneFilename: 'z',
+    }));
+  const paths = (container: HTMLElement) =>
+    [...container.querySelectorAll('.error-item .error-path')].map((p) => p.textContent);
+
+  it.each([
+    [ISSUE_WINDOW_MIN_ROWS, true],
+    [ISSUE_WINDOW_MIN_ROWS + 1, false],
+    [4500, false],
+  ])('%i issues: every row drawn = %s', (count, all) => {
+    const errors = many(count);
+    const { container } = render(<ErrorPanel errors={errors} onClose={() => undefined} />);
+    expect(screen.getByRole('heading', { level: 3 })).toHaveTextContent(`(${count})`);
+    const drawn = paths(container);
+    expect(drawn.length === count).toBe(all);
+    // The drawn rows are the list's first ones, in order; gaps stand in for the rest.
+    expect(drawn).toEqual(errors.slice(0, drawn.length).map((e) => e.path));
+    if (all) return;
+    expect(drawn.length).toBeLessThan(200);
+    const gaps = [...container.querySelectorAll<HTMLElement>('.card-window-gap')];
+    expect(gaps).toHaveLength(1);
+    expect(parseFloat(gaps[0]!.style.height)).toBeGreaterThan(0);
+  });
+
+  it('draws the new rows when the list changes under it', () => {
+    const { container, rerender } = render(<ErrorPanel errors={many(2000)} onClose={() => undefined} />);
+    const edited = many(2000).map((e, i) => (i === 0 ? { ...e, message: 'changed' } : e));
+    rerender(<ErrorPanel errors={edited} onClose={() => undefined} />);
+    expect(container.querySelector('.error-item .error-message')).toHaveTextContent('changed');
+    rerender(<ErrorPanel errors={many(3)} onClose={() => undefined} />);
+    expect(paths(container)).toEqual(['Z > Lights > L0', 'Z > Lights > L1', 'Z > Lights > L2']);
+    expect(container.querySelector('.card-window-gap')).toBeNull();
   });
 });
