@@ -4,9 +4,10 @@ import { useTranslation } from 'react-i18next';
 import type { ZoneEditorProps } from './types';
 import { displayText } from '../shell/displayText';
 import type { TranslationKey } from '../shell/i18n';
+import { TextField } from './DeviceCard';
 import { zoneIssues } from './DeviceListPanel';
 import { joinDisplay } from './joinReading';
-import { asList, asObject, devicesOf, fieldText } from './shape';
+import { asList, asObject, devicesOf } from './shape';
 
 /** Placeholder host of the WebSocket URL: a typical home-network address. */
 export const WS_URL_PLACEHOLDER = 'Ex: wss://192.168.1.50:9494/server';
@@ -23,8 +24,6 @@ const SHOWN_ISSUES = 5;
 
 export function ZoneEditor({ zone, zoneId, onUpdateZoneData }: ZoneEditorProps): ReactNode {
   const { t } = useTranslation();
-  const roomId = useId();
-  const urlId = useId();
   const zoneIdId = useId();
 
   if (zone.loadError !== undefined && zone.loadError !== null) {
@@ -47,32 +46,18 @@ export function ZoneEditor({ zone, zoneId, onUpdateZoneData }: ZoneEditorProps):
         <div className="card-header">
           <span className="card-title">{t('zone.roomName')}</span>
         </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={roomId}>
-            {t('zone.roomName')}
-          </label>
-          <input
-            id={roomId}
-            type="text"
-            className="form-input"
-            placeholder="Ex: Salon"
-            value={fieldText(data?.['room_name'])}
-            onChange={(e) => onUpdateZoneData(zoneId, 'room_name', e.currentTarget.value)}
-          />
-        </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={urlId}>
-            {t('zone.wsUrl')}
-          </label>
-          <input
-            id={urlId}
-            type="text"
-            className="form-input"
-            placeholder={WS_URL_PLACEHOLDER}
-            value={fieldText(data?.['ws_url'])}
-            onChange={(e) => onUpdateZoneData(zoneId, 'ws_url', e.currentTarget.value)}
-          />
-        </div>
+        <TextField
+          caption={t('zone.roomName')}
+          value={data?.['room_name']}
+          placeholder="Ex: Salon"
+          onChange={(text) => onUpdateZoneData(zoneId, 'room_name', text)}
+        />
+        <TextField
+          caption={t('zone.wsUrl')}
+          value={data?.['ws_url']}
+          placeholder={WS_URL_PLACEHOLDER}
+          onChange={(text) => onUpdateZoneData(zoneId, 'ws_url', text)}
+        />
         <div className="form-group">
           <label className="form-label" htmlFor={zoneIdId}>
             {t('zone.zoneId')}

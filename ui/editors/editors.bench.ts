@@ -63,7 +63,6 @@ fs.writeFileSync(path.join(folder, 'zones.config.json'), JSON.stringify({ zones:
 for (const z of zones) fs.writeFileSync(path.join(folder, `${z.entry.filename}.json`), JSON.stringify(z.data));
 
 const fake = new FakeNative();
-fake.bytesAsArray = true;
 const store = createProjectStore(fake.commands);
 fake.answerDialog(folder);
 await store.getState().openProject();

@@ -22,16 +22,7 @@ export function readIdText(text: string): number {
   return Number.isNaN(n) ? 0 : n;
 }
 
-/** What validation counts as a missing join: absent, null, false, "" or NaN. */
-export function isJoinMissing(value: unknown): boolean {
-  return (
-    value === undefined ||
-    value === null ||
-    value === false ||
-    value === '' ||
-    (typeof value === 'number' && Number.isNaN(value))
-  );
-}
+export { isJoinMissing } from '../model';
 
 /** The text a number field shows for a stored join: only finite numbers, 0 included. */
 export function joinDisplay(value: unknown): string {

@@ -54,14 +54,8 @@ export function projectFiles(folder: string): string[] {
   return fs.readdirSync(folder).sort();
 }
 
-/**
- * Under jsdom the page's ArrayBuffer is not Node's, so file bytes travel as an array of byte
- * values, the other form the bridge delivers.
- */
 export function newFake(): FakeNative {
-  const fake = new FakeNative();
-  fake.bytesAsArray = true;
-  return fake;
+  return new FakeNative();
 }
 
 /** Opens the folder in a fresh store and page, then shows the given selection. */

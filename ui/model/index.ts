@@ -41,6 +41,7 @@ export { memberOrder, parseJson, stringifyJson, withMember, withMembers } from '
 export {
   ZoneShapeError,
   countIssues,
+  isJoinMissing,
   isWebSocketUrl,
   validateAudioZone,
   validateBlind,

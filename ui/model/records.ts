@@ -121,14 +121,7 @@ export type LoadedZonesMap = Map<number, LoadedZone>;
 export type ReadonlyLoadedZones = ReadonlyMap<number, LoadedZone>;
 
 /** The `device_type` of the device-added usage event. */
-export type DeviceType =
-  | 'light'
-  | 'light_rgb'
-  | 'blind'
-  | 'audio'
-  | 'video'
-  | 'hvac'
-  | 'light_preset';
+export type { DeviceType } from '../analytics';
 
 // Templates: every call builds fresh objects, so callers may keep and change what they get
 // without touching another record.

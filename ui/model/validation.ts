@@ -26,7 +26,8 @@ function isSet(value: unknown): boolean {
   return !!value;
 }
 
-function joinMissing(value: unknown): boolean {
+/** What validation counts as a missing join: absent, null, false, "" or NaN. */
+export function isJoinMissing(value: unknown): boolean {
   return (
     value === undefined ||
     value === null ||
@@ -98,7 +99,7 @@ export function validateZoneFields(zoneName: string, zoneFilename: string, data:
 
 /** One join rule: the issue's field is the key, its message names the key. */
 function checkJoin(list: Issues, record: unknown, group: string, key: string, id: string, path: string, message: string, severity: Severity, zoneFilename: string): void {
-  if (joinMissing(joinOf(record, group, key))) issue(list, id, path, key, message, severity, zoneFilename);
+  if (isJoinMissing(joinOf(record, group, key))) issue(list, id, path, key, message, severity, zoneFilename);
 }
 
 const crestronMissing = (key: string): string => `ID Crestron '${key}' manquant`;

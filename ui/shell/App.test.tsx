@@ -112,9 +112,6 @@ beforeEach(async () => {
   await i18n.changeLanguage('fr');
   folder = makeTempFolder('orlune-shell-');
   fake = new FakeNative();
-  // Bytes travel as plain number arrays, as over posted messages: typed arrays made in jsdom's
-  // realm fail the fake's Node-realm instanceof checks, and the other way round.
-  fake.bytesAsArray = true;
   store = createProjectStore(
     createNativeCommands((cmd, args, options) =>
       fake.invoke(cmd, ArrayBuffer.isView(args) ? Array.from(args as Uint8Array) : args, options),

@@ -4,7 +4,6 @@ import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../../tests/fake-native';
 import { bigZone } from '../../model/fixtures';
-import { createNativeCommands } from '../../native';
 import { createProjectStore } from '../../store';
 import type { ProjectStoreApi } from '../../store';
 
@@ -14,14 +13,6 @@ export interface BigProject {
   /** The zone that the keystrokes edit (the middle one). */
   editedZoneId: number;
   dispose(): void;
-}
-
-/** Typed arrays do not survive the jsdom/Node realm boundary: send bytes as number arrays. */
-export function fakeNativeCommands(fake: FakeNative) {
-  fake.bytesAsArray = true;
-  return createNativeCommands((cmd, args, options) =>
-    fake.invoke(cmd, ArrayBuffer.isView(args) ? Array.from(args as Uint8Array) : args, options),
-  );
 }
 
 export async function openBigProject(zoneCount: number, devicesPerZone: number): Promise<BigProject> {
@@ -36,7 +27,7 @@ export async function openBigProject(zoneCount: number, devicesPerZone: number):
   fs.writeFileSync(path.join(folder, 'zones.config.json'), JSON.stringify({ zones }, null, 2));
 
   const fake = new FakeNative().answerDialog(folder);
-  const store = createProjectStore(fakeNativeCommands(fake));
+  const store = createProjectStore(fake.commands);
   await store.getState().openProject();
   const state = store.getState();
   if (state.loadedZones.size !== zoneCount) throw new Error(`opened ${state.loadedZones.size} of ${zoneCount} zones`);
