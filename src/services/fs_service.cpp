@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "channel/wire.h"
@@ -25,6 +29,9 @@ struct FsService::Resolved {
 namespace {
 
 constexpr mode_t kDefaultFileMode = 0666;  // narrowed by the umask, as for any new file
+// The page chooses the bytes of what it writes, so it never gets set-user-ID, set-group-ID or
+// sticky bits on them: neither through `mode` nor by replacing a file that had them.
+constexpr mode_t kPermissionBits = 0777;
 
 std::string forbidden(std::string_view path) { return "forbidden path: " + std::string(path); }
 
@@ -83,7 +90,7 @@ std::optional<std::string> read_options(const Json& value, Options& out) {
     if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0)) {
       return "invalid type: " + describe_json_value(*it) + ", expected u32";
     }
-    out.mode = static_cast<mode_t>(it->get<std::uint64_t>() & 07777);
+    out.mode = static_cast<mode_t>(it->get<std::uint64_t>() & kPermissionBits);
   }
   for (auto [name, field] : {std::pair{"append", &out.append}, std::pair{"create", &out.create},
                              std::pair{"createNew", &out.create_new},
@@ -178,6 +185,76 @@ std::string temp_name_for(std::string_view resolved) {
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(unique));
   return join_path(parent, "." + name + "." + suffix + ".tmp");
+}
+
+// Temporary files that writes of this process are making right now (full paths). The clean-up
+// of a killed save's leftovers skips them; it holds the lock from its check to its unlink, and a
+// write registers its name before it creates the file, so no live temporary is ever taken.
+struct InFlightTemps {
+  std::mutex mutex;
+  std::set<std::string> paths;
+};
+
+InFlightTemps& in_flight_temps() {
+  static InFlightTemps temps;
+  return temps;
+}
+
+// One write's registration in the in-flight set; a retry with a new name replaces it.
+class TempClaim {
+ public:
+  TempClaim() = default;
+  TempClaim(const TempClaim&) = delete;
+  TempClaim& operator=(const TempClaim&) = delete;
+  ~TempClaim() { release(); }
+
+  void claim(const std::string& path) {
+    InFlightTemps& temps = in_flight_temps();
+    std::lock_guard lock(temps.mutex);
+    if (!path_.empty()) temps.paths.erase(path_);
+    path_ = path;
+    temps.paths.insert(path_);
+  }
+  void release() {
+    if (path_.empty()) return;
+    InFlightTemps& temps = in_flight_temps();
+    std::lock_guard lock(temps.mutex);
+    temps.paths.erase(path_);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Whether `entry` is a temporary that temp_name_for makes for `name`: "." + name + "." + 16
+// lowercase hex digits + ".tmp".
+bool is_temp_of(std::string_view entry, std::string_view name) {
+  constexpr std::size_t kDigits = 16;
+  constexpr std::string_view kSuffix = ".tmp";
+  if (entry.size() != 1 + name.size() + 1 + kDigits + kSuffix.size()) return false;
+  if (entry.front() != '.' || entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.') {
+    return false;
+  }
+  const std::string_view digits = entry.substr(2 + name.size(), kDigits);
+  for (char c : digits) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return entry.substr(entry.size() - kSuffix.size()) == kSuffix;
+}
+
+// Makes a rename in `folder` durable: until the folder itself is synced, a power cut can bring
+// the old file back under its name. Returns 0 or the errno value. A folder that cannot be opened
+// for reading (write and search rights only) or whose file system cannot sync folders (EINVAL)
+// is left as it is: the save did all it could there, and failing it would fail every save.
+int sync_folder(Sys& sys, const std::string& folder) {
+  FileHandle dir(sys, sys.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir) return (errno == EACCES || errno == EPERM) ? 0 : errno;
+  if (sys.fsync(dir.fd()) != 0) {
+    const int err = errno;
+    if (err != EINVAL) return err;
+  }
+  return dir.close();
 }
 
 // The body as bytes: raw bytes as they are; a JSON array (posted-message transport) by the
@@ -357,9 +434,11 @@ Outcome FsService::write_text_file(Invocation& call) {
   // A new file beside the old one, renamed over it once every byte is on disk: a failure on
   // the way (disk full, I/O error) leaves the old file as it was.
   std::string temp;
+  TempClaim claim;
   FileHandle file;
   for (int attempt = 0; attempt < 8 && !file; ++attempt) {
     temp = temp_name_for(t.resolved);
+    claim.claim(temp);
     file = FileHandle(sys_, sys_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                       create_mode));
     if (!file && errno != EEXIST) break;
@@ -374,12 +453,40 @@ Outcome FsService::write_text_file(Invocation& call) {
     sys_.unlink(temp.c_str());
     return Outcome::error(write_failure(t.shown, os_error_text(err)));
   };
-  if (existed) sys_.fchmod(file.fd(), old.st_mode & 07777);  // best effort, as cp -p
+  if (existed) sys_.fchmod(file.fd(), old.st_mode & kPermissionBits);  // best effort, as cp -p
   if (int err = write_all(sys_, file.fd(), *bytes)) return fail(err);
   if (sys_.fsync(file.fd()) != 0) return fail(errno);
   if (int err = file.close()) return fail(err);
   if (sys_.rename(temp.c_str(), path) != 0) return fail(errno);
+  claim.release();
+  // The new bytes are in place under the name, but a power cut could still undo the rename:
+  // that is a failed save (the page keeps its changes unsaved and the user saves again, which is
+  // harmless) rather than a "saved" that may not hold. Nothing is rolled back.
+  const std::string folder = split_parent(t.resolved).first;
+  if (int err = sync_folder(sys_, folder)) {
+    return Outcome::error(write_failure(t.shown, os_error_text(err)));
+  }
+  remove_leftover_temps(call, folder, split_parent(t.resolved).second);
   return Outcome::json(nullptr);
+}
+
+void FsService::remove_leftover_temps(const Invocation& call, const std::string& folder,
+                                      const std::string& name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) return;  // best effort: the save itself is done
+  const ScopePatterns patterns = call_patterns(call);
+  InFlightTemps& temps = in_flight_temps();
+  for (; it != end; it.increment(ec)) {
+    if (ec) return;
+    const std::string entry = it->path().filename().string();
+    if (!is_temp_of(entry, name)) continue;
+    const std::string path = join_path(folder, entry);
+    // The saved file's own scope may be that one file: its neighbours stay untouched then.
+    if (!scope_->allows(path, patterns)) continue;
+    std::lock_guard lock(temps.mutex);
+    if (temps.paths.count(path) == 0) sys_.unlink(path.c_str());
+  }
 }
 
 Outcome FsService::remove(Invocation& call) {
@@ -402,9 +509,9 @@ Outcome FsService::remove(Invocation& call) {
   }
   int err = 0;
   if (S_ISDIR(st.st_mode) && options.recursive) {
-    std::error_code ec;
-    std::filesystem::remove_all(t.resolved, ec);  // never follows links inside the tree
-    err = ec.value();
+    auto tree = list_tree(call, t);
+    if (auto* refusal = std::get_if<std::string>(&tree)) return Outcome::error(std::move(*refusal));
+    err = remove_tree(std::get<std::vector<TreeEntry>>(tree), t.resolved);
   } else if (S_ISDIR(st.st_mode)) {
     if (sys_.rmdir(path) != 0) err = errno;
   } else if (sys_.unlink(path) != 0) {
@@ -414,6 +521,64 @@ Outcome FsService::remove(Invocation& call) {
     return Outcome::error(with_error("failed to remove path: ", t.shown, os_error_text(err)));
   }
   return Outcome::json(nullptr);
+}
+
+// Every entry below the folder, each folder before what it holds, in name order; links are
+// entries of their own and never entered. Nothing is removed until every entry has passed the
+// scope test: a picked folder reaches its direct entries only, so removing one of its
+// sub-folders must not take the files below it that no other command may touch.
+std::variant<std::vector<FsService::TreeEntry>, std::string> FsService::list_tree(
+    const Invocation& call, const Resolved& root) {
+  const ScopePatterns patterns = call_patterns(call);
+  auto failure = [&](int err) {
+    return with_error("failed to remove path: ", root.shown, os_error_text(err));
+  };
+  auto children = [&](const std::string& folder, const std::string& relative,
+                      std::vector<TreeEntry>& to_visit) -> int {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      names.push_back(it->path().filename().string());
+    }
+    if (ec) return ec.value();
+    std::sort(names.begin(), names.end(), std::greater<>());  // popped in name order
+    for (const std::string& name : names) {
+      to_visit.push_back({join_path(folder, name), relative.empty() ? name : relative + "/" + name});
+    }
+    return 0;
+  };
+
+  std::vector<TreeEntry> out;
+  std::vector<TreeEntry> to_visit;
+  if (int err = children(root.resolved, "", to_visit)) return failure(err);
+  while (!to_visit.empty()) {
+    TreeEntry e = std::move(to_visit.back());
+    to_visit.pop_back();
+    if (!scope_->allows(e.resolved, patterns)) {
+      const bool slash = !root.shown.empty() && root.shown.back() == '/';
+      return forbidden(root.shown + (slash ? "" : "/") + e.relative);
+    }
+    struct stat st {};
+    if (sys_.lstat(e.resolved.c_str(), &st) != 0) return failure(errno);
+    e.is_dir = S_ISDIR(st.st_mode);
+    if (e.is_dir) {
+      if (int err = children(e.resolved, e.relative, to_visit)) return failure(err);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// Removes what list_tree found, deepest first, then the folder itself. An entry that is already
+// gone is no failure; anything that appeared since the listing makes its folder's rmdir fail
+// (ENOTEMPTY) rather than being removed unchecked. Returns 0 or the errno value.
+int FsService::remove_tree(const std::vector<TreeEntry>& entries, const std::string& root) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const int rc = it->is_dir ? sys_.rmdir(it->resolved.c_str()) : sys_.unlink(it->resolved.c_str());
+    if (rc != 0 && errno != ENOENT) return errno;
+  }
+  return sys_.rmdir(root.c_str()) == 0 ? 0 : errno;
 }
 
 Service FsService::make(std::shared_ptr<FsService> self) {

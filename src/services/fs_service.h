@@ -38,6 +38,20 @@ class FsService {
                                               bool follow_last);
   ScopePatterns call_patterns(const Invocation& call);
 
+  struct TreeEntry {
+    std::string resolved;  // what the system calls get
+    std::string relative;  // below the removed folder, as the refusal text shows it
+    bool is_dir = false;   // a real folder (a link to one is not)
+  };
+  // Everything below a folder that a recursive removal would take, or the call's error text
+  // when any entry lies outside the scope or the tree cannot be read.
+  std::variant<std::vector<TreeEntry>, std::string> list_tree(const Invocation& call,
+                                                             const Resolved& root);
+  int remove_tree(const std::vector<TreeEntry>& entries, const std::string& root);
+  // After a save: temporaries of `name` that a killed save left in `folder`.
+  void remove_leftover_temps(const Invocation& call, const std::string& folder,
+                             const std::string& name);
+
   ServiceHost& host_;
   std::shared_ptr<FileScope> scope_;
   Sys& sys_;

@@ -5,7 +5,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
 
 #include "core/testing/fake_host.h"
 #include "test_support.h"
@@ -25,15 +34,48 @@ struct FaultySys : Sys {
   int fsync_errno = 0;
   int rename_errno = 0;
   int unlink_errno = 0;
+  int close_errno = 0;      // closing a temporary file fails (it is closed all the same)
+  int dir_open_errno = 0;   // opening a folder fails
+  int dir_fsync_errno = 0;  // syncing a folder fails
+  std::function<void()> on_write;  // runs before every write
+
+  // What the write did to the folder, in order: "rename <to>" and "sync-dir <folder>".
+  std::vector<std::string> log() {
+    std::lock_guard lock(mutex);
+    return log_;
+  }
 
   int open(const char* path, int flags, mode_t mode) override {
     if (open_errno && std::string_view(path).find(open_match) != std::string_view::npos) {
       errno = open_errno;
       return -1;
     }
-    return Sys::open(path, flags, mode);
+    if (dir_open_errno && (flags & O_DIRECTORY)) {
+      errno = dir_open_errno;
+      return -1;
+    }
+    const int fd = Sys::open(path, flags, mode);
+    std::lock_guard lock(mutex);
+    if (fd >= 0 && (flags & O_DIRECTORY)) folders_[fd] = path;
+    if (fd >= 0 && std::string_view(path).find(".tmp") != std::string_view::npos) temps_[fd] = path;
+    return fd;
+  }
+  int close(int fd) override {
+    bool temp;
+    {
+      std::lock_guard lock(mutex);
+      temp = temps_.erase(fd) > 0;
+      folders_.erase(fd);
+    }
+    const int rc = Sys::close(fd);
+    if (close_errno && temp) {
+      errno = close_errno;
+      return -1;
+    }
+    return rc;
   }
   ssize_t write(int fd, const void* buf, std::size_t count) override {
+    if (on_write) on_write();
     if (write_errno && write_budget == 0) {
       errno = write_errno;
       return -1;
@@ -51,6 +93,16 @@ struct FaultySys : Sys {
     return Sys::read(fd, buf, count);
   }
   int fsync(int fd) override {
+    {
+      std::lock_guard lock(mutex);
+      if (auto it = folders_.find(fd); it != folders_.end()) {
+        log_.push_back("sync-dir " + it->second);
+        if (dir_fsync_errno) {
+          errno = dir_fsync_errno;
+          return -1;
+        }
+      }
+    }
     if (fsync_errno) {
       errno = fsync_errno;
       return -1;
@@ -62,7 +114,10 @@ struct FaultySys : Sys {
       errno = rename_errno;
       return -1;
     }
-    return Sys::rename(from, to);
+    const int rc = Sys::rename(from, to);
+    std::lock_guard lock(mutex);
+    if (rc == 0) log_.push_back("rename " + std::string(to));
+    return rc;
   }
   int unlink(const char* path) override {
     // The write's own clean-up of its temporary file is never the injected failure.
@@ -72,6 +127,11 @@ struct FaultySys : Sys {
     }
     return Sys::unlink(path);
   }
+
+ private:
+  std::mutex mutex;
+  std::map<int, std::string> folders_, temps_;
+  std::vector<std::string> log_;
 };
 
 class fs_service_test : public ::testing::Test {
@@ -471,6 +531,194 @@ TEST_F(fs_service_test, write_in_place_when_the_folder_takes_no_new_file) {
             "failed to open file at path: " + proj + "/fresh.json with error: Permission denied (os error 13)");
 }
 
+// Set-id and sticky bits never reach page-chosen bytes, whether asked for through `mode` or
+// carried over from the file being replaced (chmod ignores the umask, so those keep it all).
+struct ModeCase {
+  const char* name;
+  mode_t mode;
+  mode_t created;   // a new file written with options.mode, umask 022
+  mode_t replaced;  // an existing file of that mode, written over
+};
+
+class fs_write_mode_test : public fs_service_test, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  fs_write_mode_test() : old_umask(::umask(022)) {}
+  ~fs_write_mode_test() override { ::umask(old_umask); }
+  mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+  mode_t old_umask;
+};
+
+TEST_P(fs_write_mode_test, keeps_only_the_permission_bits) {
+  const auto& c = GetParam();
+  pick(proj);
+  auto create = write_call(proj / "new.sh", bytes_of("#!/bin/sh\n"),
+                           "{\"mode\":" + std::to_string(c.mode) + "}");
+  ASSERT_EQ(json_of(fs.write_text_file(create)), nullptr);
+  EXPECT_EQ(mode_of(proj / "new.sh"), c.created);
+
+  write_file(proj / "old.sh", "old");
+  ASSERT_EQ(::chmod((proj / "old.sh").c_str(), c.mode), 0);
+  ASSERT_EQ(mode_of(proj / "old.sh"), c.mode);
+  ASSERT_EQ(json_of(write(proj / "old.sh", "#!/bin/sh\n")), nullptr);
+  EXPECT_EQ(mode_of(proj / "old.sh"), c.replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_write_mode_test,
+    ::testing::Values(ModeCase{"setuid_setgid_sticky", 06777, 0755, 0777},
+                      ModeCase{"setuid", 04755, 0755, 0755},
+                      ModeCase{"sticky", 01777, 0755, 0777},
+                      ModeCase{"plain", 0644, 0644, 0644}),
+    ParamName());
+
+// --- Full and read-only disks --------------------------------------------------------------------
+
+enum class Step { open_temp, write, fsync, close, rename, sync_dir };
+
+struct DiskFault {
+  std::string name;
+  Step step;
+  int err;
+};
+
+std::vector<DiskFault> disk_faults() {
+  const std::pair<const char*, Step> steps[] = {
+      {"open_temp", Step::open_temp}, {"write", Step::write},   {"fsync", Step::fsync},
+      {"close", Step::close},         {"rename", Step::rename}, {"sync_dir", Step::sync_dir}};
+  const std::pair<const char*, int> errors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EROFS", EROFS}};
+  std::vector<DiskFault> out;
+  for (auto [step_name, step] : steps) {
+    for (auto [err_name, err] : errors) out.push_back({std::string(step_name) + "_" + err_name, step, err});
+  }
+  return out;
+}
+
+class fs_disk_fault_test : public fs_service_test, public ::testing::WithParamInterface<DiskFault> {
+ protected:
+  void inject(Step step, int err) {
+    switch (step) {
+      case Step::open_temp: sys.open_match = ".tmp"; sys.open_errno = err; break;
+      case Step::write: sys.write_budget = 1000; sys.write_errno = err; break;
+      case Step::fsync: sys.fsync_errno = err; break;
+      case Step::close: sys.close_errno = err; break;
+      case Step::rename: sys.rename_errno = err; break;
+      case Step::sync_dir: sys.dir_fsync_errno = err; break;
+    }
+  }
+  void clear() {
+    sys.open_errno = sys.write_errno = sys.fsync_errno = sys.close_errno = sys.rename_errno = 0;
+    sys.dir_fsync_errno = 0;
+    sys.write_budget = SIZE_MAX;
+  }
+};
+
+TEST_P(fs_disk_fault_test, a_replace_write_fails_with_the_system_error_and_keeps_the_old_bytes) {
+  const auto& c = GetParam();
+  const std::string old_bytes = std::string("{\n  \"zones\": []\n}\xC3\xA9\0tail", 24);
+  write_file(proj / "zones.config.json", old_bytes);
+  pick(proj);
+  const std::string path = proj / "zones.config.json";
+  const std::string new_text(50000, 'n');
+
+  inject(c.step, c.err);
+  const std::string what = c.step == Step::open_temp ? "failed to open file at path: "
+                                                     : "failed to write bytes to file at path: ";
+  EXPECT_EQ(error_of(write(path, new_text)), what + path + " with error: " + os_error_text(c.err));
+  // Once renamed the new bytes are in place; only the folder's sync failed after that.
+  EXPECT_EQ(read_file(path), c.step == Step::sync_dir ? new_text : old_bytes);
+  EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
+
+  clear();
+  EXPECT_EQ(json_of(write(path, "next")), nullptr);
+  EXPECT_EQ(read_file(path), "next");
+  EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, fs_disk_fault_test, ::testing::ValuesIn(disk_faults()), ParamName());
+
+// --- Durable saves --------------------------------------------------------------------------
+
+TEST_F(fs_service_test, a_save_syncs_the_folder_after_the_rename) {
+  write_file(proj / "zone.json", "old");
+  pick(proj);
+  ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
+  EXPECT_EQ(sys.log(), (std::vector<std::string>{"rename " + (proj / "zone.json"), "sync-dir " + proj}));
+}
+
+TEST_F(fs_service_test, a_folder_that_cannot_be_synced_does_not_fail_the_save) {
+  pick(proj);
+  sys.dir_open_errno = EACCES;  // write and search rights only
+  EXPECT_EQ(json_of(write(proj / "a.json", "a")), nullptr);
+  sys.dir_open_errno = 0;
+  sys.dir_fsync_errno = EINVAL;  // a file system that cannot sync folders
+  EXPECT_EQ(json_of(write(proj / "b.json", "b")), nullptr);
+  EXPECT_EQ(read_file(proj / "a.json") + read_file(proj / "b.json"), "ab");
+}
+
+TEST_F(fs_service_test, a_save_removes_what_a_killed_save_of_the_same_file_left) {
+  const std::vector<std::string> kept = {
+      ".other.json.0123456789abcdef.tmp",    // another file's
+      ".zone.json.0123456789abcde.tmp",      // 15 digits
+      ".zone.json.0123456789abcdef0.tmp",    // 17 digits
+      ".zone.json.0123456789ABCDEF.tmp",     // not lowercase
+      ".zone.json.0123456789abcdeg.tmp",     // not hex
+      ".zone.json.0123456789abcdef.tmp~",    // another ending
+      "zone.json.0123456789abcdef.tmp",      // not hidden
+  };
+  write_file(proj / "zone.json", "old");
+  write_file(proj / ".zone.json.0123456789abcdef.tmp", "killed");
+  write_file(proj / ".zone.json.fedcba9876543210.tmp", "killed too");
+  for (const auto& name : kept) write_file(proj / name, "kept");
+  pick(proj);
+  ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
+  std::vector<std::string> expected = kept;
+  expected.push_back("zone.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(proj), expected);
+}
+
+TEST_F(fs_service_test, leftovers_outside_the_scope_are_kept) {
+  write_file(proj / "zone.json", "old");
+  write_file(proj / ".zone.json.0123456789abcdef.tmp", "killed");
+  scope->allow_file(proj / "zone.json");  // a dropped file: its neighbours are not reachable
+  ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
+  EXPECT_EQ(entries(proj), (std::vector<std::string>{".zone.json.0123456789abcdef.tmp", "zone.json"}));
+}
+
+TEST_F(fs_service_test, a_concurrent_writes_temporary_is_not_a_leftover) {
+  write_file(proj / "zone.json", "old");
+  pick(proj);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
+  sys.on_write = [&] {
+    if (first.exchange(false)) {
+      entered.set_value();
+      released.wait();
+    }
+  };
+  Outcome slow = Outcome::json(nullptr);
+  std::thread writer([&] { slow = write(proj / "zone.json", "slow"); });
+  entered.get_future().wait();  // the slow write's temporary exists and is being written
+
+  EXPECT_EQ(json_of(write(proj / "zone.json", "fast")), nullptr);
+  const std::vector<std::string> during = entries(proj);
+  release.set_value();
+  writer.join();
+
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_TRUE(std::regex_match(during[0], std::regex(R"(\.zone\.json\.[0-9a-f]{16}\.tmp)"))) << during[0];
+  EXPECT_EQ(during[1], "zone.json");
+  EXPECT_EQ(json_of(slow), nullptr) << error_of(slow);
+  EXPECT_EQ(read_file(proj / "zone.json"), "slow");
+  EXPECT_EQ(entries(proj), std::vector<std::string>{"zone.json"});
+}
+
 // --- remove ----------------------------------------------------------------------------------
 
 TEST_F(fs_service_test, remove_removes_files_links_and_empty_folders) {
@@ -505,9 +753,39 @@ TEST_F(fs_service_test, remove_failures_name_the_path_and_the_system_error) {
 TEST_F(fs_service_test, remove_recursive_removes_the_tree) {
   make_dir(proj / "tree/a/b");
   write_file(proj / "tree/a/b/c", "x");
-  pick(proj);
+  pick(proj, /*recursive=*/true);
   EXPECT_EQ(json_of(remove(proj / "tree", Json{{"recursive", true}})), nullptr);
   EXPECT_FALSE(std::filesystem::exists(proj / "tree"));
+}
+
+TEST_F(fs_service_test, remove_recursive_refuses_a_tree_that_reaches_out_of_the_scope) {
+  make_dir(proj / "sub");
+  write_file(proj / "zone.json", "x");
+  write_file(proj / "sub/x.json", "x");
+  write_file(proj / "sub/y.json", "y");
+  pick(proj);  // the folder and its direct entries: sub is reachable, sub/x.json is not
+  const Json recursive = {{"recursive", true}};
+  EXPECT_EQ(error_of(remove(proj / "sub", recursive)), "forbidden path: " + (proj / "sub/x.json"));
+  EXPECT_EQ(error_of(remove(proj / "sub/", recursive)), "forbidden path: " + (proj / "sub/x.json"));
+  EXPECT_EQ(error_of(remove(proj, recursive)), "forbidden path: " + (proj / "sub/x.json"));
+  EXPECT_EQ(entries(proj), (std::vector<std::string>{"sub", "zone.json"}));
+  EXPECT_EQ(entries(proj / "sub"), (std::vector<std::string>{"x.json", "y.json"}));
+}
+
+TEST_F(fs_service_test, remove_recursive_takes_a_dropped_folder_whole_but_not_what_links_name) {
+  const std::string drop = tmp / "dropped";
+  make_dir(drop + "/a/b");
+  write_file(drop + "/a/b/c.json", "c");
+  write_file(drop + "/top.json", "t");
+  make_dir(tmp / "elsewhere");
+  write_file(tmp / "elsewhere/keep.json", "keep");
+  make_link(tmp / "elsewhere", drop + "/a/to-folder");
+  make_link(tmp / "elsewhere/keep.json", drop + "/to-file");
+  scope->allow_dropped(drop);
+  EXPECT_EQ(json_of(remove(drop, Json{{"recursive", true}})), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(drop)));
+  EXPECT_EQ(entries(tmp / "elsewhere"), std::vector<std::string>{"keep.json"});
+  EXPECT_EQ(read_file(tmp / "elsewhere/keep.json"), "keep");
 }
 
 // --- The service as the channel sees it ------------------------------------------------------
