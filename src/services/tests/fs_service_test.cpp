@@ -540,6 +540,8 @@ struct ModeCase {
   mode_t replaced;  // an existing file of that mode, written over
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class fs_write_mode_test : public fs_service_test, public ::testing::WithParamInterface<ModeCase> {
  protected:
   fs_write_mode_test() : old_umask(::umask(022)) {}
@@ -584,6 +586,8 @@ struct DiskFault {
   Step step;
   int err;
 };
+
+void PrintTo(const DiskFault& c, std::ostream* os) { *os << c.name; }
 
 std::vector<DiskFault> disk_faults() {
   const std::pair<const char*, Step> steps[] = {
@@ -786,6 +790,17 @@ TEST_F(fs_service_test, remove_recursive_takes_a_dropped_folder_whole_but_not_wh
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(drop)));
   EXPECT_EQ(entries(tmp / "elsewhere"), std::vector<std::string>{"keep.json"});
   EXPECT_EQ(read_file(tmp / "elsewhere/keep.json"), "keep");
+}
+
+TEST_F(fs_service_test, remove_recursive_failures_name_the_folder) {
+  const std::string drop = tmp / "dropped";
+  make_dir(drop + "/a");
+  write_file(drop + "/a/x.json", "x");
+  scope->allow_dropped(drop);
+  sys.unlink_errno = EACCES;
+  EXPECT_EQ(error_of(remove(drop, Json{{"recursive", true}})),
+            "failed to remove path: " + drop + " with error: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(drop + "/a/x.json"), "x");
 }
 
 // --- The service as the channel sees it ------------------------------------------------------
