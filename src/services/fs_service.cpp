@@ -233,7 +233,8 @@ bool is_temp_of(std::string_view entry, std::string_view name) {
   constexpr std::size_t kDigits = 16;
   constexpr std::string_view kSuffix = ".tmp";
   if (entry.size() != 1 + name.size() + 1 + kDigits + kSuffix.size()) return false;
-  if (entry.front() != '.' || entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.') {
+  if (entry.front() != '.' || entry.substr(1, name.size()) != name ||
+      entry[1 + name.size()] != '.') {
     return false;
   }
   const std::string_view digits = entry.substr(2 + name.size(), kDigits);
@@ -544,7 +545,8 @@ std::variant<std::vector<FsService::TreeEntry>, std::string> FsService::list_tre
     if (ec) return ec.value();
     std::sort(names.begin(), names.end(), std::greater<>());  // popped in name order
     for (const std::string& name : names) {
-      to_visit.push_back({join_path(folder, name), relative.empty() ? name : relative + "/" + name});
+      to_visit.push_back(
+          {join_path(folder, name), relative.empty() ? name : relative + "/" + name});
     }
     return 0;
   };
@@ -575,7 +577,8 @@ std::variant<std::vector<FsService::TreeEntry>, std::string> FsService::list_tre
 // (ENOTEMPTY) rather than being removed unchecked. Returns 0 or the errno value.
 int FsService::remove_tree(const std::vector<TreeEntry>& entries, const std::string& root) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const int rc = it->is_dir ? sys_.rmdir(it->resolved.c_str()) : sys_.unlink(it->resolved.c_str());
+    const char* path = it->resolved.c_str();
+    const int rc = it->is_dir ? sys_.rmdir(path) : sys_.unlink(path);
     if (rc != 0 && errno != ENOENT) return errno;
   }
   return sys_.rmdir(root.c_str()) == 0 ? 0 : errno;
