@@ -37,7 +37,7 @@ export {
   newVideoZone,
   newZoneData,
 } from './records';
-export { memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
+export { MAX_JSON_DEPTH, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
 export {
   ZoneShapeError,
   countIssues,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bigZone } from './fixtures';
-import { MEMBER_ORDER, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
+import { MAX_JSON_DEPTH, MEMBER_ORDER, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
 import { newVideoZone, newZoneData } from './records';
 
 describe('stringifyJson: the file form', () => {
@@ -175,6 +175,40 @@ describe('parseJson', () => {
     const depth = 200_000;
     const text = '['.repeat(depth) + '{"1":0}' + ']'.repeat(depth);
     expect(() => parseJson(text)).toThrow(SyntaxError);
+  });
+});
+
+describe('nesting depth', () => {
+  /** `depth` levels: lists around a zone-like object, its innermost level an object holding `leaf`. */
+  const nestedText = (depth: number, name: string): string =>
+    '{"zone_id":1,"extra":' + '['.repeat(depth - 2) + `{"${name}":0}` + ']'.repeat(depth - 2) + '}';
+
+  // Names starting with a digit take the reader's second road; both must draw the same line.
+  it.each([
+    ['plain names', 'a'],
+    ['a digit-leading name', '7'],
+  ])('reads and writes back the deepest nesting allowed with %s, refuses one level more', (_name, leaf) => {
+    const atLimit = stringifyJson(parseJson(nestedText(MAX_JSON_DEPTH, leaf)));
+    expect(stringifyJson(parseJson(atLimit))).toBe(atLimit);
+    // The innermost member stands two spaces deeper per level.
+    expect(atLimit).toContain('\n' + ' '.repeat(2 * MAX_JSON_DEPTH) + `"${leaf}": 0\n`);
+    expect(() => parseJson(nestedText(MAX_JSON_DEPTH + 1, leaf))).toThrow(SyntaxError);
+  });
+
+  it.each([
+    ['lists', (d: number) => '['.repeat(d) + ']'.repeat(d)],
+    ['objects', (d: number) => '{"a":'.repeat(d - 1) + '{}' + '}'.repeat(d - 1)],
+  ])('refuses %s 100,000 levels deep without exhausting the stack', (_name, make) => {
+    expect(() => parseJson(make(100_000))).toThrow(/JSON imbriqué sur plus de 1000 niveaux/);
+    expect(parseJson(make(MAX_JSON_DEPTH))).toBeTypeOf('object');
+  });
+
+  it('refuses to write a value nested deeper than it reads, with a RangeError', () => {
+    let value: unknown = [];
+    for (let i = 1; i < MAX_JSON_DEPTH; i++) value = [value];
+    expect(() => stringifyJson(value)).not.toThrow();
+    expect(() => stringifyJson({ deeper: value })).toThrow(RangeError);
+    expect(() => stringifyJson([value])).toThrow('JSON imbriqué sur plus de 1000 niveaux');
   });
 });
 

@@ -11,6 +11,16 @@
 // than `{ ...obj, [key]: value }` (which is fine too as long as the key cannot look like an
 // integer).
 
+/**
+ * The deepest nesting of lists and objects that the reader accepts and the writer writes (a
+ * top-level list or object is level 1). A deeper file could not be written back anyway: its
+ * indented form grows with the square of the depth. And every walk of the data recurses once
+ * per level, so the limit also keeps those walks far from the engine's stack limit.
+ */
+export const MAX_JSON_DEPTH = 1000;
+
+const tooDeep = `JSON imbriqué sur plus de ${MAX_JSON_DEPTH} niveaux`;
+
 /** Holds the member order of an object whose member names may be reordered by the engine. */
 export const MEMBER_ORDER: unique symbol = Symbol('memberOrder');
 
@@ -86,7 +96,8 @@ export function withMembers<T extends object>(obj: T, changes: object): T {
 
 /**
  * Parses standard JSON, skipping a leading byte-order mark. Throws a SyntaxError on invalid
- * JSON. Objects keep their member order (see MEMBER_ORDER).
+ * JSON and on nesting deeper than MAX_JSON_DEPTH. Objects keep their member order (see
+ * MEMBER_ORDER).
  */
 export function parseJson(text: string): unknown {
   const source = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
@@ -95,19 +106,50 @@ export function parseJson(text: string): unknown {
   // taken off afterwards and the order recorded. The marked text is valid exactly when the
   // source is, so a failure is reported from the source, with its own positions.
   const marked = markDigitNames(source);
-  if (marked === null) return JSON.parse(source) as unknown;
+  if (marked === null) {
+    const value: unknown = JSON.parse(source);
+    // The engine's parser does not recurse, so depth is checked on the tree it built.
+    if (typeof value === 'object' && value !== null && exceedsDepth(value, MAX_JSON_DEPTH, !prototypeHasEnumerables())) {
+      throw new SyntaxError(tooDeep);
+    }
+    return value;
+  }
   let value: unknown;
   try {
     value = JSON.parse(marked);
   } catch {
     return JSON.parse(source) as unknown;
   }
-  try {
-    return unmark(value);
-  } catch (error) {
-    if (error instanceof RangeError) throw new SyntaxError('JSON nested too deeply');
-    throw error;
+  return unmark(value, MAX_JSON_DEPTH);
+}
+
+/**
+ * True when the list or object `value` holds more than `room` levels. Recurses at most
+ * `room` + 1 deep, whatever the depth of the tree.
+ */
+function exceedsDepth(value: object, room: number, forIn: boolean): boolean {
+  if (room === 0) return true;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      if (typeof item === 'object' && item !== null && exceedsDepth(item, room - 1, forIn)) return true;
+    }
+    return false;
   }
+  const obj = value as Record<string, unknown>;
+  if (forIn) {
+    // for-in lists the same names as Object.keys here, without building the array.
+    for (const key in obj) {
+      const member = obj[key];
+      if (typeof member === 'object' && member !== null && exceedsDepth(member, room - 1, forIn)) return true;
+    }
+    return false;
+  }
+  for (const key of Object.keys(obj)) {
+    const member = obj[key];
+    if (typeof member === 'object' && member !== null && exceedsDepth(member, room - 1, forIn)) return true;
+  }
+  return false;
 }
 
 /**
@@ -151,13 +193,17 @@ function markDigitNames(text: string): string | null {
   return copied === 0 ? null : out + text.slice(copied);
 }
 
-/** Takes the marker off the names, in place where nothing was marked. */
-function unmark(value: unknown): unknown {
+/**
+ * Takes the marker off the names, in place where nothing was marked. `room` is the number of
+ * levels still allowed: a deeper tree is refused, as by the plain path.
+ */
+function unmark(value: unknown, room: number): unknown {
   if (typeof value !== 'object' || value === null) return value;
+  if (room === 0) throw new SyntaxError(tooDeep);
   if (Array.isArray(value)) {
     for (let i = 0; i < value.length; i++) {
       const item: unknown = value[i];
-      if (typeof item === 'object' && item !== null) value[i] = unmark(item);
+      if (typeof item === 'object' && item !== null) value[i] = unmark(item, room - 1);
     }
     return value;
   }
@@ -168,7 +214,7 @@ function unmark(value: unknown): unknown {
     if (key.charCodeAt(0) === MARK_CODE) marked = true;
     const member = obj[key];
     if (typeof member === 'object' && member !== null) {
-      const restored = unmark(member);
+      const restored = unmark(member, room - 1);
       if (restored !== member) obj[key] = restored;
     }
   }
@@ -222,7 +268,8 @@ function formatNumber(n: number): string {
 /**
  * Writes a value in the file form: two-space indentation, members in their order, no line
  * feed at the end, standard escapes, non-finite numbers as null. Like JSON.stringify, members
- * that hold undefined or a function are left out (null in a list).
+ * that hold undefined or a function are left out (null in a list). Throws a RangeError on
+ * nesting deeper than MAX_JSON_DEPTH, which parseJson never returns.
  */
 export function stringifyJson(value: unknown): string {
   const writer = new Writer();
@@ -265,6 +312,7 @@ class Writer {
   }
 
   private list(list: readonly unknown[], depth: number): void {
+    if (depth >= MAX_JSON_DEPTH) throw new RangeError(tooDeep);
     const length = list.length;
     if (length === 0) {
       this.out += '[]';
@@ -280,6 +328,7 @@ class Writer {
   }
 
   private object(obj: JsonObject, depth: number): void {
+    if (depth >= MAX_JSON_DEPTH) throw new RangeError(tooDeep);
     const inner = indent(depth + 1);
     let first = true;
     if (obj[MEMBER_ORDER] === undefined && this.forIn) {

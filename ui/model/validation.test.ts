@@ -334,6 +334,7 @@ describe('validateZone: shapes on which it gives up', () => {
     ['a preset icon that is a list', zone({ light_presets: [{ name: 'p', icon: ['x'] }] })],
     ['sources that is a non-empty text', zone({ video_zones: [{ sources: 'abc' }] })],
     ['sources that is an object with a positive length', zone({ video_zones: [{ sources: { length: 2 } }] })],
+    ['sources whose length has no number form', zone({ video_zones: [{ sources: { length: { toString: 1, valueOf: null } } }] })],
   ])('%s', (_name, data) => {
     expect(() => run(data)).toThrow(ZoneShapeError);
   });

@@ -60,6 +60,18 @@ function zoneLabel(zoneName: unknown): string {
   return String(zoneName);
 }
 
+/**
+ * `value > 0` as the engine compares. An object whose members "toString" and "valueOf" are
+ * no functions has no number form (the comparison throws a TypeError): it cannot be read.
+ */
+function isPositive(value: unknown, where: string): boolean {
+  try {
+    return (value as number) > 0;
+  } catch {
+    throw new ZoneShapeError(`${where} has no number form`);
+  }
+}
+
 function requireRecord(record: unknown, where: string): void {
   if (record === null || record === undefined) throw new ZoneShapeError(`${where} is null`);
 }
@@ -157,7 +169,7 @@ export function validateVideoZone(zoneName: string, zoneFilename: string, videoZ
   } else {
     // Something list-like that is no list cannot be walked; anything else is passed over.
     const length = typeof sources === 'string' ? sources.length : member(sources, 'length');
-    if ((length as number) > 0) throw new ZoneShapeError(`${where}.sources is not a list`);
+    if (isPositive(length, `${where}.sources.length`)) throw new ZoneShapeError(`${where}.sources is not a list`);
   }
 }
 

@@ -4,6 +4,7 @@ import { trackStartup } from '../analytics';
 import { DeviceMutations } from '../model';
 import type { IssueCounts, ZoneData, ZoneDevices } from '../model';
 import { ErrorPanel } from './ErrorPanel';
+import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
 import { getPanelTitle, initialVideoSections, renderPanel } from './panels';
 import type { DeviceOperations, VideoSections } from './panels';
@@ -24,6 +25,7 @@ interface StableOperations {
   updateZoneData: (zoneId: number, key: keyof ZoneData & string, value: unknown) => void;
   toggleErrorPanel: () => void;
   closeErrorPanel: () => void;
+  dismissError: () => void;
   device: DeviceOperations;
 }
 
@@ -45,6 +47,7 @@ function stableOperations(store: ProjectStoreApi): StableOperations {
     updateZoneData: (zoneId, key, value) => state().updateZoneData(zoneId, key, value),
     toggleErrorPanel: () => state().setShowErrorPanel(!state().showErrorPanel),
     closeErrorPanel: () => state().setShowErrorPanel(false),
+    dismissError: () => state().dismissError(),
     // Built once: the operations read the latest map whenever they run.
     device: DeviceMutations(
       () => state().loadedZones,
@@ -121,6 +124,10 @@ export function App(): ReactNode {
           onGoHome={state.goToWelcome}
           onSave={state.saveProject}
         />
+        {/* The zone list shows the error in its own card. */}
+        {state.error && state.selectedItem?.type !== 'zones-config' ? (
+          <FrameError error={state.error} onDismiss={ops.dismissError} />
+        ) : null}
         <div className="main-content">
           {renderPanel(
             state.selectedItem,

@@ -140,7 +140,7 @@ describe('tables', () => {
       expect(Object.keys(en), group).toEqual(Object.keys(fr));
     }
     const keyCount = groups.reduce((n, g) => n + Object.keys(translationsFr[g as keyof typeof translationsFr]).length, 0);
-    expect(keyCount).toBe(107);
+    expect(keyCount).toBe(108);
   });
 
   it('use the same placeholders in both languages', () => {

@@ -6,6 +6,8 @@ export type { MainHeaderProps } from './MainHeader';
 export { Sidebar, CategoryTreeItem, categoryRows } from './Sidebar';
 export type { SidebarProps, CategoryTreeItemProps } from './Sidebar';
 export { ErrorPanel } from './ErrorPanel';
+export { FrameError } from './FrameError';
+export type { FrameErrorProps } from './FrameError';
 export type { ErrorPanelProps } from './ErrorPanel';
 export { LanguageToggle } from './LanguageToggle';
 export { getPanelTitle, renderPanel, boundOperations, initialVideoSections } from './panels';

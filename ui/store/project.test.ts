@@ -111,6 +111,7 @@ describe('openProject', () => {
     ['a number among the zones', '{"zones": [{"id": 1}, 2]}'],
     ['null among the zones', '{"zones": [null]}'],
     ['a list among the zones', '{"zones": [[]]}'],
+    ['a member nested 100,000 levels deep', `{"zones": [], "x": ${'['.repeat(100_000)}${']'.repeat(100_000)}}`],
   ])('refuses a zones.config.json that holds %s', async (_what, text) => {
     const { fake, state } = setup();
     fake.answerDialog(projectFolder({ 'zones.config.json': text }));
@@ -470,6 +471,105 @@ describe('saveProject', () => {
     expect(state().hasUnsavedChanges).toBe(true);
     expect(state().toast).toBeNull();
     expect(analytics.trackProjectSaved).not.toHaveBeenCalled();
+  });
+
+  describe('a zone whose step fails', () => {
+    const DEEP = 100_000;
+    const deepZoneText =
+      '{"zone_id":2,"room_name":"B","ws_url":"ws://x","devices":{},"extra":' +
+      '['.repeat(DEEP) + ']'.repeat(DEEP) + '}';
+
+    it('a zone file too deep to write back gets its load error, and Save writes the others', async () => {
+      const folder = projectFolder({
+        'zones.config.json': zonesConfigText([{ id: 1, name: 'A' }, { id: 2, name: 'B' }, { id: 3, name: 'C' }]),
+        'A.json': zoneFileText(1, 'A'),
+        'B.json': deepZoneText,
+        'C.json': zoneFileText(3, 'C'),
+      });
+      const { fake, state } = await opened(folder);
+      expect(state().loadedZones.get(2)).toMatchObject({ data: null, isLoaded: false, loadError: 'JSON invalide dans B.json' });
+      for (const id of [1, 3]) state().updateZoneData(id, 'room_name', `pièce ${id}`);
+      await state().saveProject();
+      expect(fake.calls.map((c) => c.path)).toEqual([
+        `${folder}/zones.config.json`,
+        `${folder}/A.json`,
+        `${folder}/C.json`,
+      ]);
+      expect(JSON.parse(readFile(folder, 'A.json')).room_name).toBe('pièce 1');
+      expect(JSON.parse(readFile(folder, 'C.json')).room_name).toBe('pièce 3');
+      expect(readFile(folder, 'B.json')).toBe(deepZoneText);
+      expect(state().error).toBeNull();
+      expect(state().hasUnsavedChanges).toBe(false);
+      expect(state().toast).toBe('✅ Sauvegardé !');
+      expect(analytics.trackProjectSaved).toHaveBeenCalledWith(3);
+    });
+
+    let deepValue: unknown = [];
+    for (let i = 0; i < 1_000; i++) deepValue = [deepValue];
+
+    it.each([
+      ['data nested deeper than the writer goes', 2, deepValue, 'B.json : JSON imbriqué sur plus de 1000 niveaux'],
+      ['a value the writer cannot write', 2, 10n, 'B.json : Do not know how to serialize a BigInt'],
+      ['the zone list', 0, 10n, 'zones.config.json : Do not know how to serialize a BigInt'],
+    ])('%s ends the save with an error naming the file', async (_what, zoneId, value, message) => {
+      const folder = projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }, { id: 3, name: 'C' }]);
+      const { fake, state } = await opened(folder);
+      const before = { config: readFile(folder, 'zones.config.json'), B: readFile(folder, 'B.json'), C: readFile(folder, 'C.json') };
+      if (zoneId === 0) await state().updateZoneConfig(1, 'icon', value);
+      else state().updateZoneData(zoneId, 'extra', value);
+      await state().saveProject();
+      expect(state().error).toBe(`Erreur lors de la sauvegarde : ${message}`);
+      const written = fake.calls.filter((c) => c.cmd === 'write_text_file').map((c) => path.basename(c.path));
+      expect(written).toEqual(zoneId === 0 ? [] : ['zones.config.json', 'A.json']);
+      if (zoneId === 0) expect(readFile(folder, 'zones.config.json')).toBe(before.config);
+      expect(readFile(folder, 'B.json')).toBe(before.B);
+      expect(readFile(folder, 'C.json')).toBe(before.C);
+      expect(state().hasUnsavedChanges).toBe(true);
+      expect(state().toast).toBeNull();
+      expect(analytics.trackProjectSaved).not.toHaveBeenCalled();
+    });
+  });
+
+  describe('the error of a failed save', () => {
+    const failedSave = async () => {
+      const folder = projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+      const env = await opened(folder);
+      env.state().updateZoneData(1, 'room_name', 'Grand salon');
+      env.fake.inject({ cmd: 'write_text_file', path: /Cuisine\.json$/, fail: 'disque plein', times: 1 });
+      await env.state().saveProject();
+      expect(env.state().error).toBe('Erreur lors de la sauvegarde : disque plein');
+      return { ...env, folder };
+    };
+
+    it('stays through edits until a save goes through', async () => {
+      const { state } = await failedSave();
+      await state().updateZoneConfig(1, 'icon', 'sofa.fill');
+      await state().updateZoneConfig(2, 'name', 'Cuisine ouverte');
+      await state().addZone('Bureau', 'desktopcomputer');
+      state().updateZoneData(2, 'ws_url', 'ws://10.0.0.9');
+      expect(state().error).toBe('Erreur lors de la sauvegarde : disque plein');
+      await state().saveProject();
+      expect(state().error).toBeNull();
+      expect(state().hasUnsavedChanges).toBe(false);
+    });
+
+    it('gives way to a later refusal, which a successful save leaves standing', async () => {
+      const { state } = await failedSave();
+      await state().updateZoneConfig(1, 'id', 2);
+      expect(state().error).toBe("L'ID 2 est déjà utilisé par une autre zone");
+      await state().saveProject();
+      expect(state().error).toBe("L'ID 2 est déjà utilisé par une autre zone");
+    });
+
+    it('is taken away by dismissError, and a later failure shows again', async () => {
+      const { fake, state } = await failedSave();
+      state().dismissError();
+      expect(state().error).toBeNull();
+      expect(state().hasUnsavedChanges).toBe(true);
+      fake.inject({ cmd: 'write_text_file', path: /Cuisine\.json$/, fail: 'disque plein', times: 1 });
+      await state().saveProject();
+      expect(state().error).toBe('Erreur lors de la sauvegarde : disque plein');
+    });
   });
 
   it('leaves a standing error in place when it succeeds', async () => {

@@ -153,6 +153,11 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   let edits = 0;
   // Bumped when a project is left or another one is set up.
   let session = 0;
+  // The text of the last failed save, while it may still stand in `error`: the next successful
+  // save takes it away, and zone-list edits, which clear other errors, leave it standing, since
+  // the project is still not on disk.
+  let saveError: string | null = null;
+  const errorAfterEdit = (): string | null => (state.error !== null && state.error === saveError ? state.error : null);
 
   // ---- zone identity across id changes
   const zoneKeys = new WeakMap<object, number>();
@@ -378,21 +383,34 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       const { projectPath: folder, zonesConfig: config, loadedZones: zones } = state;
       if (folder === null || config === null) return;
       const editsAtStart = edits;
+      let file = 'zones.config.json';
       try {
         await native.writeTextFile(configPath(folder), stringifyJson(config));
         for (const zone of zones.values()) {
           // A zone whose file failed to load is never written: its file stays as it was.
           if (!zone.isLoaded || !isSet(zone.data)) continue;
+          file = `${String(zone.config.filename)}.json`;
           await native.writeTextFile(zonePath(folder, zone.config.filename), stringifyJson(zone.data));
         }
       } catch (e) {
-        if (session === own) setState({ error: MSG.saveFailed + failureText(e) });
+        // A rejected native call is a text that names its path already; anything else (the
+        // writer refusing the data, an exception) gets the name of the file it stopped on.
+        const text = typeof e === 'string' ? e : `${file} : ${failureText(e)}`;
+        if (session === own) {
+          saveError = MSG.saveFailed + text;
+          setState({ error: saveError });
+        }
         return;
       }
       if (session !== own) return;
       // An edit made while the files were being written is not on disk yet: it stays unsaved.
       const unchanged = edits === editsAtStart && state.zonesConfig === config && state.loadedZones === zones;
-      setState(unchanged ? { hasUnsavedChanges: false, toast: SAVED_TOAST } : { toast: SAVED_TOAST });
+      const patch: Partial<ProjectState> = { toast: SAVED_TOAST };
+      if (unchanged) patch.hasUnsavedChanges = false;
+      // The failure of an earlier save is over once a save went through; other errors stay.
+      if (saveError !== null && state.error === saveError) patch.error = null;
+      saveError = null;
+      setState(patch);
       setTimeout(() => setState({ toast: null }), TOAST_MS);
       trackProjectSaved(config.zones.length);
     });
@@ -400,6 +418,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
 
   const goToWelcome = (): void => {
     session++;
+    saveError = null;
     const fresh = initialState();
     setState({
       ...fresh,
@@ -421,6 +440,8 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   };
 
   const selectItem = (item: SelectedItem | null): void => setState({ selectedItem: item });
+
+  const dismissError = (): void => setState({ error: null });
 
   const updateZoneData = (zoneId: number, key: string, value: unknown): void => {
     const zone = state.loadedZones.get(zoneId);
@@ -478,7 +499,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       }
       if (renamed) allErrors = issuesOf(loadedZones);
     }
-    markEdited({ zonesConfig, loadedZones, allErrors, error: null });
+    markEdited({ zonesConfig, loadedZones, allErrors, error: errorAfterEdit() });
   };
 
   /** An entry edit as a queued step: refusals, then the file's move, then the commit. */
@@ -583,7 +604,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       if (latest.zones.some((e) => e.id === id)) id = nextZoneId(latest);
       const entry: ZoneEntry = { id, name, filename, icon };
       const loadedZones = new Map(state.loadedZones).set(id, { config: entry, data, errors: [], isLoaded: true });
-      markEdited({ zonesConfig: withMember(latest, 'zones', [...latest.zones, entry]), loadedZones, error: null });
+      markEdited({ zonesConfig: withMember(latest, 'zones', [...latest.zones, entry]), loadedZones, error: errorAfterEdit() });
       trackZoneCreated(name);
     });
   };
@@ -653,6 +674,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
     loadZones,
     toggleZone,
     selectItem,
+    dismissError,
     updateZoneData,
     getZoneErrorCount,
     getZoneDevices,

@@ -45,6 +45,8 @@ export interface ProjectActions {
   loadZones(folder: string, zonesConfig: ZonesConfig): Promise<void>;
   toggleZone(zoneId: number): void;
   selectItem(item: SelectedItem | null): void;
+  /** Takes the standing error away (the user closed its message). */
+  dismissError(): void;
   updateZoneData(zoneId: number, key: string, value: unknown): void;
   getZoneErrorCount(zoneId: number): IssueCounts;
   getZoneDevices(zoneId: number): ZoneDevices | null;

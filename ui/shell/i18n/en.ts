@@ -133,6 +133,7 @@ export const translationsEn: TranslationTable = {
     delete: 'Delete',
     deleteConfirm: 'Delete?',
     selectElement: 'Select an element from the tree',
+    dismissError: 'Dismiss the error message',
   },
   errors: {
     title: 'Validation errors',

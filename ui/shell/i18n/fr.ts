@@ -132,6 +132,7 @@ export const translationsFr = {
     delete: 'Supprimer',
     deleteConfirm: 'Supprimer ?',
     selectElement: "Sélectionnez un élément dans l'arborescence",
+    dismissError: "Fermer le message d'erreur",
   },
   errors: {
     title: 'Erreurs de validation',
