@@ -225,6 +225,25 @@ describe('loading the zone files', () => {
     expect(state().loadedZones.get(1)!.loadError).toBe('Erreur de lecture: disque absent');
   });
 
+  it('an entry whose file name has no text form gets a load error; the others load and save', async () => {
+    const noText = '{"toString": 1, "valueOf": null}';
+    const folder = projectFolder({
+      'zones.config.json':
+        `{"zones": [{"id": 1, "name": "Bizarre", "filename": ${noText}, "icon": "house.fill"},` +
+        ' {"id": 2, "name": "Salon", "filename": "Salon", "icon": "house.fill"}]}',
+      'Salon.json': zoneFileText(2, 'Salon'),
+    });
+    const { state } = await opened(folder);
+    expect(state().loadedZones.get(1)!.loadError).toBe('Fichier [object Object].json introuvable');
+    expect(state().loadedZones.get(2)!.isLoaded).toBe(true);
+
+    state().updateZoneData(2, 'room_name', 'Séjour');
+    await state().saveProject();
+    expect(state().error).toBeNull();
+    expect(JSON.parse(readFile(folder, 'Salon.json')).room_name).toBe('Séjour');
+    expect(fileExists(folder, '[object Object].json')).toBe(false);
+  });
+
   it('reads a zone file that starts with a byte-order mark like one without it', async () => {
     const text = zoneFileText(1, 'Salon');
     const folder = projectFolder({

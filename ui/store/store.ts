@@ -61,7 +61,7 @@ const MSG = {
   addFailed: 'Erreur lors de la création de la zone : ',
   deleteFailed: 'Erreur lors de la suppression : ',
   readFailed: 'Erreur de lecture: ',
-  idTaken: (id: unknown) => `L'ID ${String(id)} est déjà utilisé par une autre zone`,
+  idTaken: (id: unknown) => `L'ID ${textOf(id)} est déjà utilisé par une autre zone`,
   fileTaken: (filename: string) => `Une zone avec le fichier "${filename}.json" existe déjà`,
   fileMissing: (filename: string) => `Fichier ${filename}.json introuvable`,
   invalidZone: (filename: string) => `JSON invalide dans ${filename}.json`,
@@ -94,8 +94,20 @@ const isSet = (value: unknown): boolean => !!value;
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
+/**
+ * A zone entry's member as text. Hand-edited lists can hold an object whose "toString" is no
+ * function, which String() refuses: that must not stop a load or a save.
+ */
+function textOf(value: unknown): string {
+  try {
+    return String(value);
+  } catch {
+    return Object.prototype.toString.call(value);
+  }
+}
+
 const configPath = (folder: string) => `${folder}/zones.config.json`;
-const zonePath = (folder: string, filename: unknown) => `${folder}/${String(filename)}.json`;
+const zonePath = (folder: string, filename: unknown) => `${folder}/${textOf(filename)}.json`;
 
 function readZonesConfig(text: string): ZonesConfig | null {
   let value: unknown;
@@ -121,7 +133,7 @@ function nextZoneId(config: ZonesConfig): number {
 }
 
 function deriveFilename(key: 'name' | 'filename', value: unknown): string {
-  const text = typeof value === 'string' ? value : String(value ?? '');
+  const text = typeof value === 'string' ? value : textOf(value ?? '');
   return key === 'name' ? filenameFromName(text) : sanitizeFilename(text);
 }
 
@@ -244,7 +256,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   // ---- loading
 
   async function loadOne(folder: string, entry: ZoneEntry, seen: Set<string>): Promise<LoadedZone> {
-    const filename = String(entry.filename);
+    const filename = textOf(entry.filename);
     // Two entries naming one file would both be written into it at save; only the first owns it.
     if (seen.has(filename)) return notLoaded(entry, MSG.duplicateFile(filename));
     seen.add(filename);
@@ -389,7 +401,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
         for (const zone of zones.values()) {
           // A zone whose file failed to load is never written: its file stays as it was.
           if (!zone.isLoaded || !isSet(zone.data)) continue;
-          file = `${String(zone.config.filename)}.json`;
+          file = `${textOf(zone.config.filename)}.json`;
           await native.writeTextFile(zonePath(folder, zone.config.filename), stringifyJson(zone.data));
         }
       } catch (e) {
@@ -514,10 +526,10 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       return;
     }
     if (isFileKey(key)) {
-      const former = String(entry.filename);
+      const former = textOf(entry.filename);
       const target = deriveFilename(key, value);
       if (target !== former) {
-        if (config.zones.some((e) => e !== entry && String(e.filename) === target)) {
+        if (config.zones.some((e) => e !== entry && textOf(e.filename) === target)) {
           setState({ error: MSG.fileTaken(target) });
           return;
         }
@@ -528,7 +540,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
             return;
           }
           // A file that another entry also lists stays where it is: it is that zone's file too.
-          const shared = config.zones.some((e) => e !== entry && String(e.filename) === String(former));
+          const shared = config.zones.some((e) => e !== entry && textOf(e.filename) === textOf(former));
           if (!shared && (await native.exists(zonePath(folder, former)))) {
             const text = await native.readTextFile(zonePath(folder, former));
             await native.writeTextFile(zonePath(folder, target), text);
@@ -582,7 +594,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       if (config === null || folder === null) return;
       let id = nextZoneId(config);
       const filename = filenameFromName(name);
-      if (config.zones.some((e) => String(e.filename) === filename)) {
+      if (config.zones.some((e) => textOf(e.filename) === filename)) {
         setState({ error: MSG.fileTaken(filename) });
         return;
       }
@@ -627,7 +639,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
       if (current === null || folder === null) return;
       const entry = findByKey(current, zoneKey);
       if (entry === undefined) return;
-      const shared = current.zones.some((e) => e !== entry && String(e.filename) === String(entry.filename));
+      const shared = current.zones.some((e) => e !== entry && textOf(e.filename) === textOf(entry.filename));
       try {
         if (!shared && (await native.exists(zonePath(folder, entry.filename)))) {
           await native.remove(zonePath(folder, entry.filename));
