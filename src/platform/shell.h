@@ -87,6 +87,10 @@ class Platform {
   // `answer` (empty text: cancelled) without showing a dialog.
   void script_folder_pick(std::optional<std::string> answer);
 
+  // Calls held without an answer (wrong invoke key) for the current page; the probe build
+  // reports it to the tests.
+  [[nodiscard]] std::size_t unanswered_calls() const;
+
   struct Impl;
 
  private:
