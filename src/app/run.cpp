@@ -199,6 +199,7 @@ void run(int argc, char** argv) {
     setup.channel = channel.get();
     setup.automation = automation;
     setup.fail_ipc_scheme = seams.fail_ipc_scheme;
+    setup.fail_raw_body_read = seams.fail_raw_body_read;
     setup.accelerated_compositing = seams.compositing;
     setup.data_dir = platform::user_data_dir() + "/" + ctx->config.identifier;
     setup.cache_dir = platform::user_cache_dir() + "/" + ctx->config.identifier;

@@ -1,6 +1,9 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -522,6 +525,15 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
   // The body is read in chunks from the loop, so a large write leaves the page and every other
   // call running meanwhile; calls are therefore processed when their body is complete.
   auto stream = GObjectPtr<GInputStream>::adopt(body);
+  if (setup.fail_raw_body_read) {
+    const std::string* type = http.headers.find("Content-Type");
+    const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (type && *type == "application/octet-stream" && dir >= 0) {
+      stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(dir, TRUE));  // EISDIR
+    } else if (dir >= 0) {
+      ::close(dir);
+    }
+  }
   const auto length = parse_content_length(http.headers.find("Content-Length"));
   auto pending = std::make_shared<std::pair<GObjectPtr<WebKitURISchemeRequest>, channel::HttpRequest>>(
       std::move(owned), std::move(http));

@@ -115,6 +115,39 @@ describe('calls that are never answered', () => {
   });
 });
 
+describe('a call whose body cannot be read', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-bodyfail-'));
+  let app: AppSession;
+
+  beforeAll(async () => {
+    // ORLUNE_FAULT=body-read: the probe reads every raw-bytes body from a stream that fails.
+    app = await startApp({ exe: PROBE, env: { ORLUNE_FAULT: 'body-read', ORLUNE_TEST_FOLDER_PICK: folder } });
+    await app.waitForPage();
+    expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } }))
+      .toEqual({ ok: true, value: folder });
+  });
+
+  afterAll(async () => {
+    await app?.quit();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('is refused with the reason, and the program goes on', async () => {
+    const path = join(folder, 'zone.json');
+    const write = (await app.driver.executeAsyncScript(`
+      const [path, done] = arguments;
+      window.__ORLUNE_BRIDGE__.invoke('plugin:fs|write_text_file', new TextEncoder().encode('{}'),
+        { headers: { path: encodeURIComponent(path), options: 'undefined' } })
+        .then((v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));
+    `, path)) as { ok: boolean; error?: string };
+    expect(write).toEqual({ ok: false, error: 'reading the request body failed: Error reading from file descriptor: Is a directory' });
+
+    expect(await app.invoke('plugin:fs|exists', { path })).toEqual({ ok: true, value: false });
+    expect((await app.invoke('greet', { name: 'still here' })).ok).toBe(true);
+    expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
+  });
+});
+
 // A drag source for real XDND drops: a small GTK window that offers the URIs of its arguments.
 const DRAG_SOURCE_C = `
 #include <gtk/gtk.h>
