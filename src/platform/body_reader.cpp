@@ -13,8 +13,8 @@ namespace orlune::platform {
 namespace {
 
 // First part of a body of unknown length; later parts double up to kBodyChunk. Calls are
-// mostly small JSON, which then costs one small allocation.
-constexpr std::size_t kFirstPart = 64 * 1024;
+// mostly small JSON, which then costs one small allocation, also for a burst of them.
+constexpr std::size_t kFirstPart = 4 * 1024;
 // Parts of a body of unknown length are joined on the loop up to this size, beyond it on a
 // thread of their own (joining 200 MiB takes the loop about a tenth of a second).
 constexpr std::size_t kJoinOnLoop = 4 * 1024 * 1024;
