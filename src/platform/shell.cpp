@@ -497,6 +497,12 @@ void finish_http(WebKitURISchemeRequest* request, channel::HttpAnswer answer) {
   finish_request(request, AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
 }
 
+// Probe builds only: a stream whose every read fails (reading a directory gives EISDIR).
+GInputStream* failing_stream() {
+  const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dir >= 0 ? g_unix_input_stream_new(dir, TRUE) : nullptr;
+}
+
 }  // namespace
 
 void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
@@ -527,11 +533,8 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
   auto stream = GObjectPtr<GInputStream>::adopt(body);
   if (setup.fail_raw_body_read) {
     const std::string* type = http.headers.find("Content-Type");
-    const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (type && *type == "application/octet-stream" && dir >= 0) {
-      stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(dir, TRUE));  // EISDIR
-    } else if (dir >= 0) {
-      ::close(dir);
+    if (type && *type == "application/octet-stream") {
+      if (GInputStream* failing = failing_stream()) stream = GObjectPtr<GInputStream>::adopt(failing);
     }
   }
   const auto length = parse_content_length(http.headers.find("Content-Length"));

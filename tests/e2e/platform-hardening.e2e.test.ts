@@ -148,6 +148,18 @@ describe('a call whose body cannot be read', () => {
   });
 });
 
+describe('the shipped executable', () => {
+  it('has no probe command', async () => {
+    const app = await startApp({ exe: SHIPPED });
+    try {
+      await app.waitForPage();
+      expect(await app.invoke('probe_unanswered_calls')).toEqual({ ok: false, error: 'Command probe_unanswered_calls not found' });
+    } finally {
+      await app.quit();
+    }
+  });
+});
+
 // A drag source for real XDND drops: a small GTK window that offers the URIs of its arguments.
 const DRAG_SOURCE_C = `
 #include <gtk/gtk.h>
