@@ -19,6 +19,7 @@
 #include "core/fatal.h"
 #include "core/service.h"
 #include "orlune/context/app_context.h"
+#include "platform/inspector_env.h"
 #include "platform/shell.h"
 
 namespace orlune {
@@ -127,8 +128,11 @@ platform::WindowSpec window_spec(const context::AppContext& ctx) {
 }  // namespace
 
 void run(int argc, char** argv) {
-  const Seams seams = read_seams(argc, argv);
   const bool automation = has_arg(argc, argv, "--automation");
+  // Before any thread or engine call: an inspector server would hand the page, and with it the
+  // channel, to any local process. A WebDriver session keeps the engine's environment as given.
+  if (!automation) platform::close_inspector_servers();
+  const Seams seams = read_seams(argc, argv);
 
   // 1. The builder; the invoke key is made here.
   auto builder = std::make_unique<Builder>();
@@ -136,6 +140,14 @@ void run(int argc, char** argv) {
   register_services(builder->services, *builder);
   // 5. The app's own commands.
   builder->app_handler = dispatch_command_once;
+  if (seams.probe_commands) {
+    platform::Platform* p = &builder->platform;
+    builder->app_handler = [p](CommandCall call) {
+      if (call.invocation.key != "probe_unanswered_calls") return dispatch_command_once(std::move(call));
+      call.reply->send(Outcome::json(p->unanswered_calls()));
+      return true;
+    };
+  }
   // 6.-7.
   auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
 
@@ -166,6 +178,7 @@ void run(int argc, char** argv) {
 
     const context::WindowSettings& w = ctx->config.app.windows.at(0);
     setup.window = window_spec(*ctx);
+    if (seams.drag_drop_off) setup.window.drag_drop = false;
     setup.start_url = std::string(context::kAppOrigin) + "/" + w.url;
     setup.page_scripts.push_back(bridge_script(builder->invoke_key));
     for (auto& script : builder->services.page_scripts()) setup.page_scripts.push_back(script);
@@ -186,6 +199,7 @@ void run(int argc, char** argv) {
     setup.channel = channel.get();
     setup.automation = automation;
     setup.fail_ipc_scheme = seams.fail_ipc_scheme;
+    setup.fail_raw_body_read = seams.fail_raw_body_read;
     setup.accelerated_compositing = seams.compositing;
     setup.data_dir = platform::user_data_dir() + "/" + ctx->config.identifier;
     setup.cache_dir = platform::user_cache_dir() + "/" + ctx->config.identifier;

@@ -49,10 +49,10 @@ context::CallOrigin Channel::origin_of(std::string_view page_url) const {
                : context::CallOrigin::remote(std::string(page_url));
 }
 
-void Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
+bool Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
   if (call.wire.invoke_key != s_.invoke_key) {
     if (s_.log_error) s_.log_error("the invoke key of a command call did not match; call discarded");
-    return;
+    return false;
   }
   auto reply = std::make_shared<Reply>(std::move(deliver));
   const std::string& key = call.wire.key;
@@ -72,7 +72,7 @@ void Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
     if (!check.allowed()) {
       lock.unlock();
       reply->send(Outcome::error("Command " + key + " not allowed by ACL"));
-      return;
+      return true;
     }
     if (check.grants) {
       inv.command_scope =
@@ -91,7 +91,7 @@ void Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
     }
     inv.command = std::string(command);
     route_service(service, std::move(inv), std::move(reply));
-    return;
+    return true;
   }
 
   inv.command = key;
@@ -101,9 +101,10 @@ void Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
     taken = s_.app_handler && s_.app_handler(CommandCall{std::move(inv), reply});
   } catch (const std::exception& e) {
     reply->send(Outcome::error(e.what()));
-    return;
+    return true;
   }
   if (!taken) reply->send(Outcome::error(std::move(declined)));
+  return true;
 }
 
 void Channel::route_service(std::string_view service_name, Invocation invocation,

@@ -66,8 +66,9 @@ class Channel {
   explicit Channel(ChannelSetup setup);
 
   // UI thread. `deliver` runs at most once, on the UI thread (synchronously for a call that
-  // is answered here). It never runs for a call whose invoke key is wrong.
-  void process(IncomingCall call, std::function<void(Outcome)> deliver);
+  // is answered here). Returns false for a call that is discarded and will never be answered
+  // (its invoke key is wrong): `deliver` then never runs.
+  bool process(IncomingCall call, std::function<void(Outcome)> deliver);
 
   [[nodiscard]] context::CallOrigin origin_of(std::string_view page_url) const;
 

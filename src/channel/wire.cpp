@@ -48,8 +48,8 @@ std::string_view url_path(std::string_view url) {
 }
 
 // Shared by both transports once the key and identifiers are known.
-std::variant<Body, std::string> read_body(std::string_view content_type, const Bytes& body) {
-  if (content_type == kOctets) return Body{body};
+std::variant<Body, std::string> read_body(std::string_view content_type, Bytes&& body) {
+  if (content_type == kOctets) return Body{std::move(body)};
   if (content_type == kJson) {
     try {
       return Body{Json::parse(body.begin(), body.end())};
@@ -85,7 +85,7 @@ HttpAnswer ipc_unreadable(std::string_view reason) {
   return a;
 }
 
-std::variant<WireCall, HttpAnswer> read_ipc_request(const HttpRequest& request) {
+std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request) {
   if (request.method == "OPTIONS") {
     HttpAnswer a;
     add_cors(a);
@@ -133,7 +133,7 @@ std::variant<WireCall, HttpAnswer> read_ipc_request(const HttpRequest& request) 
   call.origin = *origin;
 
   const std::string* type = h.find("Content-Type");
-  auto body = read_body(type ? std::string_view(*type) : std::string_view{}, request.body);
+  auto body = read_body(type ? std::string_view(*type) : std::string_view{}, std::move(request.body));
   if (auto* err = std::get_if<std::string>(&body)) return ipc_unreadable(*err);
   call.body = std::move(std::get<Body>(body));
 

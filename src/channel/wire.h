@@ -51,7 +51,8 @@ struct WireCall {
 };
 
 // Transport 1. Either a call, or the answer to send at once (preflight, 405, unreadable call).
-std::variant<WireCall, HttpAnswer> read_ipc_request(const HttpRequest& request);
+// Taken by value: a raw body moves into the call instead of being copied.
+std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request);
 
 // The answer to a call over transport 1.
 HttpAnswer ipc_answer(const Outcome& outcome);

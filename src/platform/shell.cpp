@@ -1,6 +1,9 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,7 +17,10 @@
 #include "channel/channel.h"
 #include "channel/wire.h"
 #include "core/fatal.h"
+#include "platform/body_reader.h"
+#include "platform/call_book.h"
 #include "platform/compat.h"
+#include "platform/drop_tracker.h"
 #include "platform/gobject_ptr.h"
 
 namespace orlune::platform {
@@ -23,6 +29,8 @@ namespace {
 constexpr const char* kAppScheme = "orlune";
 constexpr const char* kIpcScheme = "orlune-ipc";  // channel::kIpcScheme, as a C string
 constexpr const char* kMessageHandler = "orlune";
+// Calls with a wrong invoke key kept unanswered while their page lives (about 10 KB each).
+constexpr std::size_t kMaxParkedCalls = 64;
 
 // No C++ exception may unwind into GTK: every callback body runs through this.
 template <class F>
@@ -81,16 +89,42 @@ class GtkMainLoop final : public MainLoop {
   }
 };
 
+// A posted message's reply handle and the page context it answers into; one owner each.
+class OwnedReply {
+ public:
+  OwnedReply(WebKitScriptMessageReply* reply, GObjectPtr<JSCContext> js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(std::move(js)) {}
+  OwnedReply(const OwnedReply&) = delete;
+  OwnedReply& operator=(const OwnedReply&) = delete;
+  OwnedReply(OwnedReply&& o) noexcept : reply_(std::exchange(o.reply_, nullptr)), js_(std::move(o.js_)) {}
+  OwnedReply& operator=(OwnedReply&& o) noexcept {
+    if (this != &o) {
+      if (reply_) webkit_script_message_reply_unref(reply_);
+      reply_ = std::exchange(o.reply_, nullptr);
+      js_ = std::move(o.js_);
+    }
+    return *this;
+  }
+  ~OwnedReply() {
+    if (reply_) webkit_script_message_reply_unref(reply_);
+  }
+  void send(const std::string& text) {
+    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(js_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_, v.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> js_;
+};
+
 }  // namespace
 
 struct Platform::Impl final : FolderPicker, UriLauncher {
   GtkMainLoop loop;
   std::vector<std::function<void(const std::vector<std::string>&)>> drop_listeners;
   std::optional<std::optional<std::string>> scripted_pick;
-  // A drop in progress: the paths its data offered, and whether it was released over the view.
-  GdkDragContext* drop_context = nullptr;
-  std::vector<std::string> dropped_paths;
-  bool drop_released = false;
+  DropTracker drops{false};  // set from the window's drag-and-drop setting
 
   ShellSetup setup;
   std::function<void(const std::string&)> on_setup_failure;
@@ -99,15 +133,11 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* view = nullptr;
 
-  // Calls waiting for their answer. A call that is never answered (wrong invoke key) stays
-  // here: dropping the request would let the engine fail the page's fetch.
-  std::uint64_t next_id = 1;
-  std::map<std::uint64_t, GObjectPtr<WebKitURISchemeRequest>> pending_requests;
-  struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    GObjectPtr<JSCContext> js;
-  };
-  std::map<std::uint64_t, PendingReply> pending_replies;
+  // Calls waiting for their answer, of both transports. One that will never be answered (wrong
+  // invoke key) is parked, because releasing it would let the engine settle the page's call
+  // (see CallBook); a new document releases the parked ones.
+  CallBook<GObjectPtr<WebKitURISchemeRequest>> requests{kMaxParkedCalls};
+  CallBook<OwnedReply> replies{kMaxParkedCalls};
 
   // --- FolderPicker
   void pick_folder(FolderDialogOptions options,
@@ -180,15 +210,15 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   }
 
   // --- Drops of files and folders onto the window
-  bool drop_pending = false;
   void connect_drops();
 
   // --- Window and web view
   void create_window();
-  void guard_navigation_and_drops();
-  void deliver_drop();
+  void guard_navigation();
+  void release_page_calls();
   void on_asset_request(WebKitURISchemeRequest* request);
   void on_ipc_request(WebKitURISchemeRequest* request);
+  void on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request, channel::HttpRequest http);
   void on_posted_message(JSCValue* value, WebKitScriptMessageReply* reply);
 };
 
@@ -204,6 +234,10 @@ void Platform::on_paths_dropped(std::function<void(const std::vector<std::string
 
 void Platform::script_folder_pick(std::optional<std::string> answer) {
   impl_->scripted_pick = std::move(answer);
+}
+
+std::size_t Platform::unanswered_calls() const {
+  return impl_->requests.parked() + impl_->replies.parked();
 }
 
 std::optional<std::string> Platform::init_windowing(int& argc, char**& argv) {
@@ -309,7 +343,7 @@ void Platform::Impl::create_window() {
                      if (impl->window) gtk_widget_destroy(impl->window);
                    }),
                    this);
-  guard_navigation_and_drops();
+  guard_navigation();
   if (setup.on_title) {
     g_signal_connect(view, "notify::title",
                      G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer self) {
@@ -347,6 +381,7 @@ void Platform::Impl::create_window() {
                      gtk_main_quit();
                    }),
                    this);
+  drops = DropTracker(w.drag_drop);
   if (w.drag_drop) connect_drops();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, setup.start_url.c_str());
@@ -356,10 +391,10 @@ void Platform::Impl::create_window() {
 }
 
 // The page must never be replaced by another document (unsaved edits would be lost): every
-// navigation or new window whose URL is not of the application's origin is refused, a dropped
-// file's own "open this file" navigation included. Links that should leave the application go
-// to the opener service instead. Dropped files and folders are handed to the drop listeners.
-void Platform::Impl::guard_navigation_and_drops() {
+// navigation or new window whose URL is not of the application's origin is refused, the
+// engine's own "open this file" navigation for a drop it handles included. Links that should
+// leave the application go to the opener service instead.
+void Platform::Impl::guard_navigation() {
   g_signal_connect(
       view, "decide-policy",
       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -381,61 +416,31 @@ void Platform::Impl::guard_navigation_and_drops() {
       }),
       this);
 
-  // The engine handles the drop itself (its handlers run after these); these only read the
-  // offered URI list, which may arrive before or after the release.
-  g_signal_connect(
-      view, "drag-data-received",
-      G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data,
-                     guint, guint, gpointer self) {
-        guarded("drop", [&] {
-          auto* impl = static_cast<Impl*>(self);
-          gchar** uris = gtk_selection_data_get_uris(data);
-          if (!uris) return;
-          if (impl->drop_context != drag) {
-            impl->drop_context = drag;
-            impl->drop_released = false;
-          }
-          impl->dropped_paths.clear();
-          for (gchar** u = uris; *u; ++u) {
-            if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-              impl->dropped_paths.emplace_back(path);
-              g_free(path);
-            }
-          }
-          g_strfreev(uris);
-          if (impl->drop_released) impl->deliver_drop();
-        });
-      }),
-      this);
-  g_signal_connect(view, "drag-drop",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, guint,
-                                  gpointer self) -> gboolean {
-                     guarded("drop", [&] {
-                       auto* impl = static_cast<Impl*>(self);
-                       if (impl->drop_context != drag) {
-                         impl->drop_context = drag;
-                         impl->dropped_paths.clear();
-                       }
-                       impl->drop_released = true;
-                       if (!impl->dropped_paths.empty()) impl->deliver_drop();
-                     });
-                     return FALSE;  // the engine goes on with its own drop handling
+  // Unanswered calls belong to the document that made them: a new one (reload) or the end of
+  // the web process releases them.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->release_page_calls();
+                   }),
+                   this);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                     static_cast<Impl*>(self)->release_page_calls();
                    }),
                    this);
 }
 
-void Platform::Impl::deliver_drop() {
-  std::vector<std::string> paths = std::move(dropped_paths);
-  dropped_paths.clear();
-  drop_context = nullptr;
-  drop_released = false;
-  for (auto& listener : drop_listeners) listener(paths);
+void Platform::Impl::release_page_calls() {
+  requests.page_gone();
+  replies.page_gone();
 }
 
-// A drop of files is taken before the web view sees it: the engine would otherwise navigate
-// to the dropped file and the page would be gone. Drags within the page (text, elements) carry
-// no uri-list and stay with the engine. The uri-list is fetched at drop time, so the engine's
-// own requests during the drag motion are left alone.
+// With drag-and-drop on, a drop of files is taken before the web view sees it and its paths go
+// to the drop listeners; the engine would otherwise open the dropped file as a page. Drags within
+// the page (text, elements) carry no uri-list and stay with the engine. The uri-list is fetched
+// at release time, so the engine's own data requests during the motion are left alone. With the
+// setting off none of this is connected: the engine handles the drop, and the navigation guard
+// keeps the page.
 void Platform::Impl::connect_drops() {
   g_signal_connect(
       view, "drag-drop",
@@ -447,8 +452,7 @@ void Platform::Impl::connect_drops() {
         for (GList* t = gdk_drag_context_list_targets(ctx); t; t = t->next) {
           if (GDK_POINTER_TO_ATOM(t->data) == uri_list) has_uris = true;
         }
-        if (!has_uris) return FALSE;
-        impl->drop_pending = true;
+        if (!impl->drops.released(ctx, has_uris)) return FALSE;
         gtk_drag_get_data(widget, ctx, uri_list, time);
         return TRUE;
       }),
@@ -458,23 +462,24 @@ void Platform::Impl::connect_drops() {
       G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* data,
                      guint, guint time, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (!impl->drop_pending) return;
-        impl->drop_pending = false;
+        if (!impl->drops.awaits_data(ctx)) return;
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         guarded("file drop", [&] {
-          std::vector<std::string> paths;
+          std::vector<std::string> offered;
           if (gchar** uris = gtk_selection_data_get_uris(data)) {
             for (gchar** u = uris; *u; ++u) {
               if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-                paths.emplace_back(path);
+                offered.emplace_back(path);
                 g_free(path);
               }
             }
             g_strfreev(uris);
           }
-          gtk_drag_finish(ctx, !paths.empty(), FALSE, time);
-          if (!paths.empty()) {
-            for (auto& listener : impl->drop_listeners) listener(paths);
+          auto paths = impl->drops.take(ctx, std::move(offered));
+          if (!paths) return;
+          gtk_drag_finish(ctx, !paths->empty(), FALSE, time);
+          if (!paths->empty()) {
+            for (auto& listener : impl->drop_listeners) listener(*paths);
           }
         });
       }),
@@ -492,21 +497,10 @@ void finish_http(WebKitURISchemeRequest* request, channel::HttpAnswer answer) {
   finish_request(request, AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
 }
 
-std::vector<std::uint8_t> read_all(GInputStream* stream) {
-  std::vector<std::uint8_t> out;
-  if (!stream) return out;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    gsize got = 0;
-    GError* err = nullptr;
-    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &got, nullptr, &err)) {
-      std::string text = err ? err->message : "read failed";
-      if (err) g_error_free(err);
-      throw std::runtime_error("reading the request body failed: " + text);
-    }
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return out;
-  }
+// Probe builds only: a stream whose every read fails (reading a directory gives EISDIR).
+GInputStream* failing_stream() {
+  const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dir >= 0 ? g_unix_input_stream_new(dir, TRUE) : nullptr;
 }
 
 }  // namespace
@@ -528,40 +522,61 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
     const char* value = nullptr;
     while (soup_message_headers_iter_next(&it, &name, &value)) http.headers.add(name, value);
   }
-  if (GInputStream* body = compat::request_body(request)) {
-    auto owned = GObjectPtr<GInputStream>::adopt(body);
-    http.body = read_all(owned.get());
-  }
-
-  auto parsed = channel::read_ipc_request(http);
-  if (auto* answer = std::get_if<channel::HttpAnswer>(&parsed)) {
-    finish_http(request, std::move(*answer));
+  auto owned = GObjectPtr<WebKitURISchemeRequest>::ref(request);
+  GInputStream* body = http.method == "POST" ? compat::request_body(request) : nullptr;
+  if (!body) {
+    on_ipc_call(std::move(owned), std::move(http));
     return;
   }
-  if (!view || webkit_uri_scheme_request_get_web_view(request) != view) {
-    finish_http(request, channel::ipc_unreadable("failed to acquire webview reference"));
+  // The body is read in chunks from the loop, so a large write leaves the page and every other
+  // call running meanwhile; calls are therefore processed when their body is complete.
+  auto stream = GObjectPtr<GInputStream>::adopt(body);
+  if (setup.fail_raw_body_read) {
+    const std::string* type = http.headers.find("Content-Type");
+    if (type && *type == "application/octet-stream") {
+      if (GInputStream* failing = failing_stream()) stream = GObjectPtr<GInputStream>::adopt(failing);
+    }
+  }
+  const auto length = parse_content_length(http.headers.find("Content-Length"));
+  auto pending = std::make_shared<std::pair<GObjectPtr<WebKitURISchemeRequest>, channel::HttpRequest>>(
+      std::move(owned), std::move(http));
+  read_call_body_async(stream.get(), length,
+                       [this, pending](std::variant<Bytes, channel::HttpAnswer> read) {
+                         guarded("command request", [&] {
+                           auto& [req, call] = *pending;
+                           if (auto* refusal = std::get_if<channel::HttpAnswer>(&read)) {
+                             finish_http(req.get(), std::move(*refusal));
+                             return;
+                           }
+                           call.body = std::move(std::get<Bytes>(read));
+                           on_ipc_call(std::move(req), std::move(call));
+                         });
+                       });
+}
+
+void Platform::Impl::on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request,
+                                 channel::HttpRequest http) {
+  auto parsed = channel::read_ipc_request(std::move(http));
+  if (auto* answer = std::get_if<channel::HttpAnswer>(&parsed)) {
+    finish_http(request.get(), std::move(*answer));
+    return;
+  }
+  if (!view || webkit_uri_scheme_request_get_web_view(request.get()) != view) {
+    finish_http(request.get(), channel::ipc_unreadable("failed to acquire webview reference"));
     return;
   }
   auto& wire = std::get<channel::WireCall>(parsed);
-  const std::uint64_t id = next_id++;
-  pending_requests.emplace(id, GObjectPtr<WebKitURISchemeRequest>::ref(request));
+  const std::uint64_t id = requests.open(std::move(request));
   IncomingCall call{std::move(wire), setup.window.label, setup.window.label, {}};
   call.page_url = call.wire.origin;
-  setup.channel->process(std::move(call), [this, id](Outcome outcome) {
-    auto it = pending_requests.find(id);
-    if (it == pending_requests.end()) return;
-    auto req = std::move(it->second);
-    pending_requests.erase(it);
-    finish_http(req.get(), channel::ipc_answer(outcome));
+  const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
+    if (auto req = requests.answer(id)) finish_http(req->get(), channel::ipc_answer(outcome));
   });
+  if (!taken) requests.never_answered(id);
 }
 
 void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  auto js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
-  auto answer = [](WebKitScriptMessageReply* r, JSCContext* ctx, const std::string& text) {
-    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(ctx, text.c_str()));
-    webkit_script_message_reply_return_value(r, v.get());
-  };
+  OwnedReply owned(reply, GObjectPtr<JSCContext>::ref(jsc_value_get_context(value)));
   std::string text;
   if (jsc_value_is_string(value)) {
     char* s = jsc_value_to_string(value);
@@ -570,24 +585,19 @@ void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply
   }
   auto parsed = channel::read_posted_message(text);
   if (auto* reason = std::get_if<std::string>(&parsed)) {
-    answer(reply, js.get(), channel::posted_console_error(*reason));
+    owned.send(channel::posted_console_error(*reason));
     return;
   }
-  const std::uint64_t id = next_id++;
-  pending_replies.emplace(id, PendingReply{webkit_script_message_reply_ref(reply), std::move(js)});
+  const std::uint64_t id = replies.open(std::move(owned));
   IncomingCall call{std::move(std::get<channel::WireCall>(parsed)), setup.window.label,
                     setup.window.label, {}};
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   call.page_url = uri ? uri : "";
   call.wire.origin = call.page_url;
-  setup.channel->process(std::move(call), [this, id, answer](Outcome outcome) {
-    auto it = pending_replies.find(id);
-    if (it == pending_replies.end()) return;
-    PendingReply p = std::move(it->second);
-    pending_replies.erase(it);
-    answer(p.reply, p.js.get(), channel::posted_answer(outcome));
-    webkit_script_message_reply_unref(p.reply);
+  const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
+    if (auto r = replies.answer(id)) r->send(channel::posted_answer(outcome));
   });
+  if (!taken) replies.never_answered(id);
 }
 
 }  // namespace orlune::platform

@@ -58,6 +58,8 @@ struct ShellSetup {
   std::string cache_dir;
   // Probe builds only: fail every request to the IPC scheme, as a blocked scheme would.
   bool fail_ipc_scheme = false;
+  // Probe builds only: reading the body of every raw-bytes call fails, as a broken stream would.
+  bool fail_raw_body_read = false;
   // Reports the page title whenever it changes (bench runs only).
   std::function<void(std::string_view)> on_title;
 };
@@ -86,6 +88,10 @@ class Platform {
   // Test seam (only with --automation and ORLUNE_TEST_FOLDER_PICK): the folder picker answers
   // `answer` (empty text: cancelled) without showing a dialog.
   void script_folder_pick(std::optional<std::string> answer);
+
+  // Calls held without an answer (wrong invoke key) for the current page; the probe build
+  // reports it to the tests.
+  [[nodiscard]] std::size_t unanswered_calls() const;
 
   struct Impl;
 

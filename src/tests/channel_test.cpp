@@ -96,7 +96,7 @@ class ChannelTest : public ::testing::Test {
     c.page_url = std::move(origin);
     answers.emplace_back();
     auto* slot = &answers.back();
-    channel_->process(std::move(c), [slot](Outcome o) {
+    taken.push_back(channel_->process(std::move(c), [slot](Outcome o) {
       Answer a;
       a.ok = !o.is_error();
       std::visit(
@@ -108,7 +108,7 @@ class ChannelTest : public ::testing::Test {
           },
           o.value());
       slot->push_back(std::move(a));
-    });
+    }));
     return *slot;
   }
 
@@ -117,6 +117,7 @@ class ChannelTest : public ::testing::Test {
   std::vector<std::string> log;
   std::vector<Invocation> seen;
   std::deque<std::vector<Answer>> answers;
+  std::vector<bool> taken;  // what process() said of each call
 
  private:
   ServiceRegistry registry_;
@@ -180,6 +181,22 @@ TEST_F(ChannelTest, wrong_invoke_key_gets_no_answer_and_one_log_line) {
   EXPECT_EQ(log[0].find("right-key"), std::string::npos);
   EXPECT_EQ(log[0].find("wrong-key"), std::string::npos);
   EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ChannelTest, process_tells_which_calls_will_never_be_answered) {
+  // The platform parks the calls reported as not taken; every other one is answered once.
+  call("greet", {{"name", "abc"}});
+  call("plugin:fs|read_text_file", {{"path", "/x"}});
+  call("plugin:fs|copy_file", Json::object());
+  call("plugin:nothere|x", Json::object());
+  call("Greet", Json::object());
+  call("greet", Json::object(), "orlune://localhost", "wrong-key");
+  loop.drain();
+  runner.drain();
+  loop.drain();
+  EXPECT_EQ(taken, (std::vector<bool>{true, true, true, true, true, false}));
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i].size(), 1u) << i;
+  EXPECT_TRUE(answers.back().empty());
 }
 
 TEST_F(ChannelTest, sync_command_answers_before_process_returns) {

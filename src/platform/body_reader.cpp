@@ -1,0 +1,174 @@
+#include "platform/body_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/gobject_ptr.h"
+
+namespace orlune::platform {
+namespace {
+
+// First part of a body of unknown length; later parts double up to kBodyChunk. Calls are
+// mostly small JSON, which then costs one small allocation, also for a burst of them.
+constexpr std::size_t kFirstPart = 4 * 1024;
+// Parts of a body of unknown length are joined on the loop up to this size, beyond it on a
+// thread of their own (joining 200 MiB takes the loop about a tenth of a second).
+constexpr std::size_t kJoinOnLoop = 4 * 1024 * 1024;
+
+using Done = std::function<void(std::variant<Bytes, std::string>)>;
+
+struct BodyRead {
+  GObjectPtr<GInputStream> stream;
+  GMainContext* context = nullptr;  // where `done` runs; one reference held
+  // The body so far. Each part is read into up to its capacity and never grows, so nothing
+  // read is moved while reading; with an announced length the first part is the whole body.
+  std::vector<Bytes> parts;
+  std::size_t total = 0;
+  std::size_t part_start = 0;  // size of parts.back() before the read in flight
+  Done done;
+
+  ~BodyRead() {
+    if (context) g_main_context_unref(context);
+  }
+};
+
+Bytes join(std::vector<Bytes>& parts, std::size_t total) {
+  Bytes out;
+  out.reserve(total);
+  for (auto& p : parts) {
+    out.insert(out.end(), p.begin(), p.end());
+    Bytes().swap(p);  // each part goes as soon as it is copied: the peak stays near one body
+  }
+  return out;
+}
+
+void finish(std::unique_ptr<BodyRead> r) {
+  r->stream.reset();
+  auto& parts = r->parts;
+  while (!parts.empty() && parts.back().empty()) parts.pop_back();
+  if (parts.size() <= 1) {
+    Bytes body = parts.empty() ? Bytes{} : std::move(parts.front());
+    r->done(std::move(body));
+    return;
+  }
+  if (r->total <= kJoinOnLoop) {
+    r->done(join(parts, r->total));
+    return;
+  }
+  // The parts are ours alone: joining them needs no engine object, so it can leave the loop.
+  // The answer comes back to the reader's context.
+  std::thread([r = r.release()]() mutable {
+    struct Joined {
+      std::unique_ptr<BodyRead> read;
+      std::variant<Bytes, std::string> body;
+    };
+    auto* joined = new Joined{std::unique_ptr<BodyRead>(r), std::string("out of memory")};
+    try {
+      joined->body = join(r->parts, r->total);
+    } catch (const std::bad_alloc&) {
+    }
+    GMainContext* ctx = r->context;
+    g_main_context_invoke_full(
+        ctx, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* j = static_cast<Joined*>(data);
+          j->read->done(std::move(j->body));
+          return G_SOURCE_REMOVE;
+        },
+        joined, [](gpointer data) { delete static_cast<Joined*>(data); });
+  }).detach();
+}
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data);
+
+void next_read(std::unique_ptr<BodyRead> r) {
+  std::uint8_t* target = nullptr;
+  std::size_t count = 0;
+  try {
+    auto& parts = r->parts;
+    if (parts.empty() || parts.back().size() == parts.back().capacity()) {
+      Bytes part;
+      part.reserve(std::min(kBodyChunk, std::max(kFirstPart, r->total)));
+      parts.push_back(std::move(part));
+    }
+    Bytes& part = parts.back();
+    r->part_start = part.size();
+    count = std::min(part.capacity() - part.size(), kBodyChunk);
+    part.resize(part.size() + count);  // within capacity: nothing moves
+    target = part.data() + r->part_start;
+  } catch (const std::bad_alloc&) {
+    r->done(std::string("out of memory"));
+    return;
+  }
+  GInputStream* stream = r->stream.get();
+  // Below the engine's own sources (its IPC and painting run at idle priorities): a long body
+  // is read only while nothing else is waiting, so other calls keep arriving and answering.
+  g_input_stream_read_async(stream, target, count, G_PRIORITY_LOW, nullptr, on_read,
+                            r.release());
+}
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BodyRead> r(static_cast<BodyRead*>(data));
+  GError* err = nullptr;
+  const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &err);
+  if (got < 0) {
+    std::string text = err && err->message ? err->message : "read failed";
+    if (err) g_error_free(err);
+    r->done(std::move(text));
+    return;
+  }
+  const auto n = static_cast<std::size_t>(got);
+  r->parts.back().resize(r->part_start + n);
+  r->total += n;
+  if (n == 0) {
+    finish(std::move(r));
+    return;
+  }
+  next_read(std::move(r));
+}
+
+}  // namespace
+
+void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
+                     std::function<void(std::variant<Bytes, std::string>)> done) {
+  auto r = std::make_unique<BodyRead>();
+  r->stream = GObjectPtr<GInputStream>::ref(stream);
+  r->context = g_main_context_ref_thread_default();
+  r->done = std::move(done);
+  if (expected_length && *expected_length > 0) {
+    // A length the allocator refuses is only a hint lost: the body then comes in parts.
+    try {
+      Bytes whole;
+      whole.reserve(*expected_length);
+      r->parts.push_back(std::move(whole));
+    } catch (const std::exception&) {
+    }
+  }
+  next_read(std::move(r));
+}
+
+void read_call_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
+                          std::function<void(std::variant<Bytes, channel::HttpAnswer>)> done) {
+  read_body_async(stream, expected_length,
+                  [done = std::move(done)](std::variant<Bytes, std::string> body) {
+                    if (auto* why = std::get_if<std::string>(&body)) {
+                      done(channel::ipc_unreadable("reading the request body failed: " + *why));
+                    } else {
+                      done(std::move(std::get<Bytes>(body)));
+                    }
+                  });
+}
+
+std::optional<std::size_t> parse_content_length(const std::string* value) {
+  if (!value || value->empty()) return std::nullopt;
+  std::size_t n = 0;
+  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+  if (ec != std::errc{} || end != value->data() + value->size()) return std::nullopt;
+  return n;
+}
+
+}  // namespace orlune::platform

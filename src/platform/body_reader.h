@@ -1,0 +1,35 @@
+// Reading a request body off the engine's stream without holding up the main loop. Internal to
+// src/platform/ (it names GIO types), but needs no display: tests feed it their own streams.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "channel/wire.h"
+#include "core/invocation.h"
+
+namespace orlune::platform {
+
+// Largest read per turn of the loop: small enough that other sources run in between.
+inline constexpr std::size_t kBodyChunk = std::size_t{1} << 20;
+
+// Reads all of `stream` with asynchronous reads dispatched on the thread-default main context,
+// one chunk per turn, straight into one buffer that `expected_length` (the request's
+// Content-Length, when it gave one) sizes up front. `done` runs once, from the loop, with the
+// bytes or the reason they could not be read. The reader keeps its own reference to the stream.
+void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
+                     std::function<void(std::variant<Bytes, std::string>)> done);
+
+// The body of a call: a failed read becomes the channel's answer to an unreadable call.
+void read_call_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
+                          std::function<void(std::variant<Bytes, channel::HttpAnswer>)> done);
+
+// The value of a Content-Length header: digits only, as HTTP has it.
+std::optional<std::size_t> parse_content_length(const std::string* value);
+
+}  // namespace orlune::platform

@@ -1,0 +1,71 @@
+#include "platform/call_book.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orlune::platform {
+namespace {
+
+// A handle whose release the test can see: the book holds the only other reference.
+using Handle = std::shared_ptr<std::string>;
+
+Handle handle(const char* name) { return std::make_shared<std::string>(name); }
+
+TEST(call_book_test, an_answered_call_is_handed_back_once) {
+  CallBook<Handle> book(4);
+  const auto id = book.open(handle("greet"));
+  EXPECT_EQ(book.waiting(), 1u);
+  auto h = book.answer(id);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(**h, "greet");
+  EXPECT_EQ(book.waiting(), 0u);
+  EXPECT_FALSE(book.answer(id));
+  EXPECT_FALSE(book.answer(id + 1));
+}
+
+TEST(call_book_test, unanswered_calls_are_capped_oldest_first) {
+  CallBook<Handle> book(2);
+  std::weak_ptr<std::string> first, last;
+  for (const char* name : {"a", "b", "c"}) {
+    auto h = handle(name);
+    if (!first.lock()) first = h;
+    last = h;
+    book.never_answered(book.open(std::move(h)));
+  }
+  EXPECT_EQ(book.waiting(), 0u);
+  EXPECT_EQ(book.parked(), 2u);
+  EXPECT_TRUE(first.expired());
+  EXPECT_FALSE(last.expired());
+}
+
+TEST(call_book_test, a_new_page_releases_the_unanswered_calls_only) {
+  CallBook<Handle> book(8);
+  std::weak_ptr<std::string> parked;
+  {
+    auto h = handle("wrong key");
+    parked = h;
+    book.never_answered(book.open(std::move(h)));
+  }
+  const auto running = book.open(handle("write_text_file"));
+  book.page_gone();
+  EXPECT_EQ(book.parked(), 0u);
+  EXPECT_TRUE(parked.expired());
+  // A command that was running still delivers its answer to its request.
+  EXPECT_EQ(book.waiting(), 1u);
+  EXPECT_TRUE(book.answer(running));
+}
+
+TEST(call_book_test, a_call_answered_before_it_was_judged_is_not_parked) {
+  // A synchronous command answers inside the channel, before the platform hears whether the
+  // call was taken; marking it unanswered afterwards must not resurrect it.
+  CallBook<Handle> book(8);
+  const auto id = book.open(handle("exists"));
+  EXPECT_TRUE(book.answer(id));
+  book.never_answered(id);
+  EXPECT_EQ(book.parked(), 0u);
+}
+
+}  // namespace
+}  // namespace orlune::platform

@@ -1,0 +1,334 @@
+// The platform layer under misuse, in the real window: calls that will never be answered are not
+// kept past their page nor beyond a fixed number, a drop with drag-and-drop off widens nothing
+// and leaves the page in place, and a normal launch serves no inspector whatever the environment
+// says. The probe build (orlune-configurator-probe) reports the held calls through its own
+// command "probe_unanswered_calls" and honours ORLUNE_PROBE_DRAG_DROP=0.
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { inject } from 'vitest';
+import { APP_URL, startApp, type AppSession } from './harness';
+
+const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? 'build/orlune-configurator-probe');
+const SHIPPED = resolve(process.env.ORLUNE_EXE ?? 'build/orlune-configurator');
+// The most unanswered calls the platform holds per page (kMaxParkedCalls in shell.cpp).
+const MAX_PARKED = 64;
+
+function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
+}
+
+async function until<T>(what: string, probe: () => Promise<T | undefined> | T | undefined, timeoutMs = 15_000): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function heldCalls(app: AppSession): Promise<unknown> {
+  const r = await app.invoke('probe_unanswered_calls');
+  if (!r.ok) throw new Error(String(r.error));
+  return r.value;
+}
+
+// Sends `n` calls with a wrong invoke key over each transport; their fates land in
+// window.__fates[tag] ('pending' until the engine settles them).
+async function sendWrongKeyCalls(app: AppSession, tag: string, n: number, transport: 'ipc' | 'posted'): Promise<void> {
+  await app.driver.executeScript(`
+    const [tag, n, transport] = arguments;
+    const fates = (window.__fates ??= {})[tag] = [];
+    for (let i = 0; i < n; i++) {
+      fates.push('pending');
+      const call = transport === 'ipc'
+        ? fetch('orlune-ipc://localhost/greet', { method: 'POST', body: '{"name":"x"}', headers: {
+            'Content-Type': 'application/json', 'Orlune-Callback': '1', 'Orlune-Error': '2', 'Orlune-Invoke-Key': 'wrong' } })
+        : window.webkit.messageHandlers.orlune.postMessage(JSON.stringify({ cmd: 'greet', callback: 1, error: 2,
+            payload: { name: 'x' }, options: {}, __orlune_invoke_key: 'wrong' }));
+      call.then((v) => { fates[i] = 'answered ' + (v instanceof Response ? v.status : JSON.stringify(v ?? null)); },
+                (e) => { fates[i] = 'failed ' + String(e); });
+    }
+  `, tag, n, transport);
+}
+
+async function fates(app: AppSession, tag: string): Promise<string[]> {
+  return (await app.driver.executeScript('return window.__fates[arguments[0]];', tag)) as string[];
+}
+
+describe('calls that are never answered', () => {
+  let app: AppSession;
+
+  beforeAll(async () => {
+    app = await startApp({ exe: PROBE });
+    await app.waitForPage();
+  });
+
+  afterAll(async () => {
+    await app?.quit();
+  });
+
+  it('are held until their page is reloaded, then released', async () => {
+    expect(await heldCalls(app)).toBe(0);
+    await sendWrongKeyCalls(app, 'ipc', 20, 'ipc');
+    await sendWrongKeyCalls(app, 'posted', 5, 'posted');
+    expect(await until('the calls held', async () => ((await heldCalls(app)) === 25 ? 25 : undefined))).toBe(25);
+    // Held means unanswered: the page's calls are still pending.
+    expect(new Set([...(await fates(app, 'ipc')), ...(await fates(app, 'posted'))])).toEqual(new Set(['pending']));
+
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+    expect(await heldCalls(app)).toBe(0);
+    expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
+  });
+
+  it('are held at most a fixed number at a time, the oldest let go first', async () => {
+    const extra = 6;
+    await sendWrongKeyCalls(app, 'many', MAX_PARKED + extra, 'ipc');
+    await until('the calls held', async () => ((await heldCalls(app)) === MAX_PARKED ? true : undefined));
+    await new Promise((r) => setTimeout(r, 2000));
+    expect(await heldCalls(app)).toBe(MAX_PARKED);
+    // The engine leaves the fetch of a request let go unfinished as it is: the page's call
+    // stays unsettled, so it does not fall back to the other transport either.
+    expect(new Set(await fates(app, 'many'))).toEqual(new Set(['pending']));
+    expect((await app.invoke('greet', { name: 'a' })).ok).toBe(true);
+  });
+
+  it('let go of over the posted-message transport settle the message with nothing', async () => {
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+    const extra = 3;
+    await sendWrongKeyCalls(app, 'posted-many', MAX_PARKED + extra, 'posted');
+    await until('the calls held', async () => ((await heldCalls(app)) === MAX_PARKED ? true : undefined));
+    await new Promise((r) => setTimeout(r, 2000));
+    const seen = await fates(app, 'posted-many');
+    // A reply handle let go unanswered resolves the message's promise with no value; the bridge
+    // finds no answer in it and runs none of the call's callbacks.
+    expect(seen.slice(0, extra)).toEqual(Array(extra).fill('answered null'));
+    expect(new Set(seen.slice(extra))).toEqual(new Set(['pending']));
+    // The page goes on working on both transports.
+    expect((await app.invoke('greet', { name: 'a' })).ok).toBe(true);
+  });
+});
+
+describe('a call whose body cannot be read', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-bodyfail-'));
+  let app: AppSession;
+
+  beforeAll(async () => {
+    // ORLUNE_FAULT=body-read: the probe reads every raw-bytes body from a stream that fails.
+    app = await startApp({ exe: PROBE, env: { ORLUNE_FAULT: 'body-read', ORLUNE_TEST_FOLDER_PICK: folder } });
+    await app.waitForPage();
+    expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } }))
+      .toEqual({ ok: true, value: folder });
+  });
+
+  afterAll(async () => {
+    await app?.quit();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('is refused with the reason, and the program goes on', async () => {
+    const path = join(folder, 'zone.json');
+    const write = (await app.driver.executeAsyncScript(`
+      const [path, done] = arguments;
+      window.__ORLUNE_BRIDGE__.invoke('plugin:fs|write_text_file', new TextEncoder().encode('{}'),
+        { headers: { path: encodeURIComponent(path), options: 'undefined' } })
+        .then((v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));
+    `, path)) as { ok: boolean; error?: string };
+    expect(write).toEqual({ ok: false, error: 'reading the request body failed: Error reading from file descriptor: Is a directory' });
+
+    expect(await app.invoke('plugin:fs|exists', { path })).toEqual({ ok: true, value: false });
+    expect((await app.invoke('greet', { name: 'still here' })).ok).toBe(true);
+    expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
+  });
+});
+
+describe('the shipped executable', () => {
+  it('has no probe command', async () => {
+    const app = await startApp({ exe: SHIPPED });
+    try {
+      await app.waitForPage();
+      expect(await app.invoke('probe_unanswered_calls')).toEqual({ ok: false, error: 'Command probe_unanswered_calls not found' });
+    } finally {
+      await app.quit();
+    }
+  });
+});
+
+// A drag source for real XDND drops: a small GTK window that offers the URIs of its arguments.
+const DRAG_SOURCE_C = `
+#include <gtk/gtk.h>
+static char **uris;
+static void get_data(GtkWidget *w, GdkDragContext *c, GtkSelectionData *d, guint i, guint t, gpointer u) {
+  gtk_selection_data_set_uris(d, uris);
+}
+int main(int argc, char **argv) {
+  gtk_init(&argc, &argv);
+  uris = argv + 1;
+  GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(win), "orlune-drag-source");
+  gtk_window_set_default_size(GTK_WINDOW(win), 200, 200);
+  gtk_window_move(GTK_WINDOW(win), 1300, 100);
+  GtkWidget *box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
+  gtk_container_add(GTK_CONTAINER(win), box);
+  GtkTargetEntry target = {"text/uri-list", 0, 0};
+  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+  g_signal_connect(box, "drag-data-get", G_CALLBACK(get_data), NULL);
+  gtk_widget_show_all(win);
+  gtk_main();
+  return 0;
+}
+`;
+
+describe('a drop with the window drag-and-drop setting off', () => {
+  const work = mkdtempSync(join(tmpdir(), 'orlune-e2e-nodrop-'));
+  const source = join(work, 'drag-source');
+  let app: AppSession;
+  let dragger: ChildProcess | undefined;
+
+  beforeAll(async () => {
+    writeFileSync(`${source}.c`, DRAG_SOURCE_C);
+    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0']).toString().trim().split(/\s+/);
+    execFileSync('cc', ['-o', source, `${source}.c`, ...flags]);
+    mkdirSync(join(work, 'dossier'), { recursive: true });
+    writeFileSync(join(work, 'seul.json'), '{}');
+    app = await startApp({ exe: PROBE, env: { ORLUNE_PROBE_DRAG_DROP: '0' } });
+    await app.waitForPage();
+  });
+
+  afterAll(async () => {
+    dragger?.kill();
+    await app?.quit();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it('widens no scope and leaves the page where it is', async () => {
+    const file = join(work, 'seul.json');
+    const folder = join(work, 'dossier');
+    const forbidden = (p: string) => ({ ok: false, error: `forbidden path: ${p}` });
+    expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual(forbidden(file));
+    // The same document afterwards keeps this mark; the drag events show the drop reached it.
+    await app.driver.executeScript(`
+      window.__mark = 'before the drop';
+      window.__drag = [];
+      for (const type of ['dragenter', 'drop']) document.addEventListener(type, () => window.__drag.push(type), true);
+    `);
+
+    dragger = spawn(source, [`file://${folder}`, `file://${file}`], {
+      env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
+      stdio: 'ignore',
+    });
+    await until('the drag source', () => {
+      try {
+        return xdotool('search', '--name', '^orlune-drag-source$') || undefined;
+      } catch {
+        return undefined;
+      }
+    });
+    await new Promise((r) => setTimeout(r, 300));
+    xdotool('mousemove', '1400', '200');
+    xdotool('mousedown', '1');
+    for (const [x, y] of [[1390, 210], [1350, 250], [1200, 300], [900, 400], [700, 420], [600, 420]]) {
+      xdotool('mousemove', String(x), String(y));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await new Promise((r) => setTimeout(r, 300));
+    xdotool('mouseup', '1');
+    await until('the drag over the page', async () =>
+      ((await app.driver.executeScript('return window.__drag.includes("dragenter");')) ? true : undefined));
+    await new Promise((r) => setTimeout(r, 1000));
+
+    expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual(forbidden(file));
+    expect(await app.invoke('plugin:fs|exists', { path: folder })).toEqual(forbidden(folder));
+    expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
+    expect(await app.driver.executeScript('return window.__mark;')).toBe('before the drop');
+  });
+});
+
+function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => done(port));
+    });
+  });
+}
+
+function listening(port: number): Promise<boolean> {
+  return new Promise((done) => {
+    const socket = connect({ host: '127.0.0.1', port });
+    socket.once('connect', () => { socket.destroy(); done(true); });
+    socket.once('error', () => done(false));
+  });
+}
+
+describe('the engine inspector', () => {
+  const children: ChildProcess[] = [];
+  const homes: string[] = [];
+
+  afterAll(() => {
+    for (const c of children) if (c.exitCode === null) c.kill();
+    for (const h of homes) rmSync(h, { recursive: true, force: true });
+  });
+
+  // Starts the executable itself (no WebDriver) with the inspector variables set, and waits for
+  // its window.
+  async function launch(args: string[], port: number): Promise<ChildProcess> {
+    const home = mkdtempSync(join(tmpdir(), 'orlune-e2e-inspector-'));
+    homes.push(home);
+    for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
+    const child = spawn(SHIPPED, args, {
+      env: {
+        ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory', HOME: home,
+        XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
+        XDG_CONFIG_HOME: join(home, 'config'), XDG_RUNTIME_DIR: join(home, 'runtime'),
+        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port + 1}`,
+      },
+      stdio: 'ignore',
+    });
+    children.push(child);
+    await until('the window', () => {
+      try {
+        return xdotool('search', '--pid', String(child.pid), '--name', '^Orlune Configurator$') || undefined;
+      } catch {
+        return undefined;
+      }
+    }, 30_000);
+    return child;
+  }
+
+  async function stop(child: ChildProcess): Promise<void> {
+    if (child.exitCode !== null) return;
+    const gone = new Promise((r) => child.once('exit', r));
+    child.kill();
+    await gone;
+  }
+
+  it('is not served by a normal launch, whatever the environment says', async () => {
+    const port = await freePort();
+    const child = await launch([], port);
+    await new Promise((r) => setTimeout(r, 1500));
+    expect(child.exitCode).toBe(null);
+    expect(await listening(port)).toBe(false);
+    expect(await listening(port + 1)).toBe(false);
+    await stop(child);
+  });
+
+  it('is left to the engine under --automation, where the tests need it untouched', async () => {
+    // Shows that the probe above can see a server: the same launch with --automation keeps the
+    // variables, and the engine serves its inspector on the port.
+    const port = await freePort();
+    const child = await launch(['--automation'], port);
+    expect(await until('the inspector server', async () => ((await listening(port)) ? true : undefined))).toBe(true);
+    await stop(child);
+  });
+});
