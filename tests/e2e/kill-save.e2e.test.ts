@@ -19,7 +19,6 @@ import { findAppPid, processTree, waitGone } from './procs';
 const ZONES = 200;
 const LOOPS = Number(process.env.ORLUNE_KILL_LOOPS ?? 10);
 const SEED = Number(process.env.ORLUNE_KILL_SEED ?? Math.floor(Math.random() * 2 ** 31));
-const EXE = process.env.ORLUNE_EXE ?? 'build/orlune-configurator';
 const CONFIG = 'zones.config.json';
 const TEMP_FILE = /^\..+\.json\.[0-9a-f]{16}\.tmp$/;
 
@@ -224,7 +223,7 @@ describe('SIGKILL during Save', () => {
       const texts = expectedTexts(loop);
       await editEverything(loop);
 
-      const pid = findAppPid(EXE, app!.home);
+      const pid = findAppPid(app!.exe, app!.home);
       expect(pid).not.toBeNull();
       const tree = processTree(pid!);
       const target = Math.floor(rand() * (saveOrder.length + 1));

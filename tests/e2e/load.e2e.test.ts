@@ -13,7 +13,6 @@ import { findAppPid, processTree, treeMemory, type TreeMemory } from './procs';
 const CALLS = 10_000;
 const READ_FILES = 10;
 const WRITE_FILES = 20;
-const EXE = process.env.ORLUNE_EXE ?? 'build/orlune-configurator';
 
 const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-load-'));
 let app: AppSession;
@@ -25,7 +24,7 @@ beforeAll(async () => {
   await app.waitForPage();
   await app.driver.manage().setTimeouts({ script: 180_000 });
   expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } })).toEqual({ ok: true, value: folder });
-  pid = findAppPid(EXE, app.home)!;
+  pid = findAppPid(app.exe, app.home)!;
   expect(pid).not.toBeNull();
 });
 
