@@ -133,7 +133,7 @@ describe('10,000 calls at once', () => {
     let peak = before;
     const sampler = setInterval(() => {
       const m = memory();
-      if (m.pssKb > peak.pssKb) peak = m;
+      if (m.rssKb > peak.rssKb) peak = m;
     }, 250);
     let result: Burst;
     try {
@@ -159,20 +159,21 @@ describe('10,000 calls at once', () => {
     }
 
     // Memory settles once the engine has collected the calls' objects and the native side has
-    // let their requests go; give it up to 30 s.
+    // let their requests go; give it up to 30 s. RSS is the measure: PSS moves whenever another
+    // program on the machine maps or unmaps the same libraries.
     let settledMem = memory();
-    for (let t = 0; t < 30 && settledMem.pssKb > 1.2 * before.pssKb; t++) {
+    for (let t = 0; t < 30 && settledMem.rssKb > 1.2 * before.rssKb; t++) {
       await sleep(1000);
       settledMem = memory();
     }
     process.stdout.write(
       `load: ${CALLS} calls answered in ${result.ms.toFixed(0)} ms; greet ${quiet.toFixed(3)} ms before, ` +
         `first after ${firstAfter.toFixed(1)} ms, then [${after.map((a) => a.toFixed(3)).join(', ')}] ms; ` +
-        `PSS ${mib(before.pssKb)} MiB before, peak ${mib(peak.pssKb)}, settled ${mib(settledMem.pssKb)} ` +
-        `(${(settledMem.pssKb / before.pssKb).toFixed(2)}x); RSS ${mib(before.rssKb)} -> ${mib(settledMem.rssKb)} MiB; ` +
-        `${settledMem.processes} processes\n`,
+        `RSS ${mib(before.rssKb)} MiB before, peak ${mib(peak.rssKb)}, settled ${mib(settledMem.rssKb)} ` +
+        `(${(settledMem.rssKb / before.rssKb).toFixed(2)}x); PSS ${mib(before.pssKb)} -> ${mib(settledMem.pssKb)}, ` +
+        `USS ${mib(before.ussKb)} -> ${mib(settledMem.ussKb)} MiB; ${settledMem.processes} processes\n`,
     );
     expect(Math.min(...after)).toBeLessThanOrEqual(2 * quiet);
-    expect(settledMem.pssKb).toBeLessThanOrEqual(1.2 * before.pssKb);
+    expect(settledMem.rssKb).toBeLessThanOrEqual(1.2 * before.rssKb);
   });
 });

@@ -70,18 +70,21 @@ export interface TreeMemory {
   /** Proportional set size summed over the processes, in KiB. */
   pssKb: number;
   rssKb: number;
+  /** What the processes hold alone (private pages), in KiB. */
+  ussKb: number;
   processes: number;
 }
 
 /** PSS and RSS of the given processes (those that are gone count nothing). */
 export function treeMemory(tree: readonly number[]): TreeMemory {
-  const out: TreeMemory = { pssKb: 0, rssKb: 0, processes: 0 };
+  const out: TreeMemory = { pssKb: 0, rssKb: 0, ussKb: 0, processes: 0 };
   for (const pid of tree) {
     const rollup = readProc(pid, 'smaps_rollup');
     if (rollup === null) continue;
     const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
     out.pssKb += field('Pss');
     out.rssKb += field('Rss');
+    out.ussKb += field('Private_Clean') + field('Private_Dirty');
     out.processes++;
   }
   return out;
