@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the editor and starts it (needs a display; without one, run
-# it under xvfb-run).
+# Installs what is missing, builds the editor (Release, in build-release/) and starts it (needs a
+# display; without one, run it under xvfb-run). The tests build in build/ and build-asan/, so
+# neither script makes the other rebuild.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
-if [[ -x build/orlune-configurator ]]; then
-  exec build/orlune-configurator "$@"
-fi
-echo "start: the page is built (build/page); the native window is not part of the build yet."
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release -j"$(nproc)"
+exec build-release/orlune-configurator "$@"

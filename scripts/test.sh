@@ -9,6 +9,7 @@ npm run typecheck
 npm test
 
 jobs=$(nproc)
+# build/ and build-asan/ are the tests' own; scripts/start.sh builds in build-release/.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

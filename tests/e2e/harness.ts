@@ -20,12 +20,14 @@ export interface StartOptions {
   env?: Record<string, string>;
   /** Reuse this folder as HOME (its data/cache/config live below it), e.g. for a restart. */
   home?: string;
-  /** The executable; default $ORLUNE_EXE or build/orlune-configurator. */
+  /** The executable; default $ORLUNE_EXE or builtExecutable('orlune-configurator'). */
   exe?: string;
 }
 
 export interface AppSession {
   driver: WebDriver;
+  /** The executable that runs (absolute). */
+  exe: string;
   /** HOME of the application; XDG_DATA_HOME is `${home}/data`. */
   home: string;
   /** XDG_DATA_HOME; the web view keeps its storage in `${dataHome}/com.orlune.configurator`. */
@@ -38,6 +40,17 @@ export interface AppSession {
   screenshot(name: string): Promise<string>;
   /** Ends the session and the application; removes the folders unless `keepHome`. */
   quit(options?: { keepHome?: boolean }): Promise<void>;
+}
+
+/**
+ * Where a build put `name`: build/ (scripts/test.sh) when it is there, else build-release/
+ * (scripts/start.sh), so the tests and benchmarks run after either script.
+ */
+export function builtExecutable(name: string): string {
+  for (const dir of ['build', 'build-release']) {
+    if (existsSync(join(dir, name))) return join(dir, name);
+  }
+  return join('build', name);
 }
 
 const INVOKE_SCRIPT = `
@@ -66,7 +79,7 @@ async function endLeftoverSession(): Promise<void> {
 
 export async function startApp(options: StartOptions = {}): Promise<AppSession> {
   await endLeftoverSession();
-  const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? 'build/orlune-configurator');
+  const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'orlune-e2e-'));
   const dataHome = join(home, 'data');
   for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
@@ -89,6 +102,7 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
 
   const session: AppSession = {
     driver,
+    exe,
     home,
     dataHome,
     async invoke(cmd, a, o) {

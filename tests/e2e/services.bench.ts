@@ -1,5 +1,5 @@
 // Writing then reading a 1 MiB file through the channel in the real window (median of 20 round
-// trips after 2 warm-ups), beside the bare WebKitGTK program's 1 MiB echo (../shared/bench/)
+// trips after 2 warm-ups), beside the bare WebKitGTK program's 1 MiB echo (bench/)
 // measured in the same sitting under the same Xvfb. Both medians are printed; the goal is a
 // ratio of at most 1.5.
 // Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
@@ -12,7 +12,7 @@ import { startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
-const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('../shared/bench');
+const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 
 interface Stats { median: number; min: number; max: number; n: number; write?: number; read?: number }
 

@@ -4,9 +4,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
-import { startApp } from './harness';
+import { builtExecutable, startApp } from './harness';
 
-const PROBE = process.env.ORLUNE_PROBE_EXE ?? 'build/orlune-configurator-probe';
+const PROBE = process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe');
 
 function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
