@@ -273,7 +273,7 @@ describe('SIGKILL during Save', () => {
     });
   }
 
-  it('opens every zone after the last kill, and a full save writes every file', async () => {
+  it('opens every zone after the last kill, and a full save writes every file and clears the leftovers', async () => {
     await openProject();
     expect(await loadErrors()).toEqual([]);
     const texts = expectedTexts(LOOPS);
@@ -282,5 +282,7 @@ describe('SIGKILL during Save', () => {
     await until('return !!document.querySelector(".toast")', 60_000);
     for (const name of saveOrder) expect(read(name), name).toBe(texts.get(name)!.next);
     tempFilesAfterFullSave = leftovers().length;
+    // Each file's own successful save removes the temporaries that killed saves left beside it.
+    expect(leftovers()).toEqual([]);
   });
 });

@@ -10,10 +10,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
-import { APP_URL, startApp, type AppSession } from './harness';
+import { APP_URL, builtExecutable, startApp, type AppSession } from './harness';
 
-const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? 'build/orlune-configurator-probe');
-const SHIPPED = resolve(process.env.ORLUNE_EXE ?? 'build/orlune-configurator');
+const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
+const SHIPPED = resolve(process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
 // The most unanswered calls the platform holds per page (kMaxParkedCalls in shell.cpp).
 const MAX_PARKED = 64;
 
