@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const AssetResponse ok = serve_asset(kTable, url);
   FUZZ_CHECK(ok.status == 200 && ok.headers.size() == 2);
-  FUZZ_CHECK(ok.headers[0].first == "Access-Control-Allow-Origin" && ok.headers[0].second == kAppOrigin);
+  FUZZ_CHECK(ok.headers[0].first == "Access-Control-Allow-Origin");
+  FUZZ_CHECK(ok.headers[0].second == kAppOrigin);
   FUZZ_CHECK(ok.headers[1].first == "Content-Type");
   FUZZ_CHECK(ok.headers[1].second == content_type(path, ok.body));
   FUZZ_CHECK(!ok.body.empty());

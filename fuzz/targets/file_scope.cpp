@@ -95,7 +95,8 @@ bool covered(const Grant& g, std::string_view path) {
   if (g.kind == Grant::Kind::file) return false;
   const std::string prefix = g.path == "/" ? "/" : g.path + "/";
   if (!path.starts_with(prefix)) return false;
-  return g.kind == Grant::Kind::below || path.substr(prefix.size()).find('/') == std::string_view::npos;
+  return g.kind == Grant::Kind::below ||
+         path.substr(prefix.size()).find('/') == std::string_view::npos;
 }
 
 }  // namespace
@@ -138,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool below = line[0] == 'R';
         scope.allow_directory(arg, below);
         grants.push_back({below ? Grant::Kind::below : Grant::Kind::folder, absolute});
-        FUZZ_CHECK(scope.allows(absolute) && scope.allows(join_path(absolute, "zones.config.json")));
+        FUZZ_CHECK(scope.allows(absolute));
+        FUZZ_CHECK(scope.allows(join_path(absolute, "zones.config.json")));
         if (below) FUZZ_CHECK(scope.allows(join_path(absolute, "a/b")));
         break;
       }

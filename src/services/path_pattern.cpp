@@ -95,7 +95,8 @@ bool PathPattern::step(const Token& t, char c) {
 
 // Walks the tokens once, keeping the set of path positions the tokens so far can end at.
 // Backtracking instead would try every split of the path among the wildcards: a pattern of a
-// few dozen "*" then took longer than any caller would wait. This is tokens x path, always.
+// few dozen "*" then took longer than any caller would wait. The set only ever moves forward,
+// so each token looks at the window [lo, hi] of reachable positions, not the whole path.
 bool PathPattern::matches(std::string_view path) const {
   using Kind = Token::Kind;
   const std::size_t n = path.size();
@@ -111,34 +112,39 @@ bool PathPattern::matches(std::string_view path) const {
   std::vector<char> at(n + 1, 0);
   std::vector<char> next(n + 1, 0);
   at[pos] = 1;
+  std::size_t lo = pos;
+  std::size_t hi = pos;
   for (; token < tokens_.size(); ++token) {
     const Token& t = tokens_[token];
-    std::fill(next.begin(), next.end(), 0);
-    bool any = false;
+    std::size_t new_lo = n + 1;
+    std::size_t new_hi = 0;
+    auto reach = [&](std::size_t p) {
+      next[p] = 1;
+      new_lo = std::min(new_lo, p);
+      new_hi = std::max(new_hi, p);
+    };
     if (t.kind == Kind::any_run_deep) {
       // From the first reachable position on, every position is reachable.
-      auto first = std::find(at.begin(), at.end(), 1);
-      std::fill(first - at.begin() + next.begin(), next.end(), 1);
-      any = first != at.end();
+      for (std::size_t p = lo; p <= n; ++p) reach(p);
     } else if (t.kind == Kind::any_run) {
       // A run that never crosses a "/": reachable until the next separator.
       bool open = false;
-      for (std::size_t p = 0; p <= n; ++p) {
+      for (std::size_t p = lo; p <= n && (open || p <= hi); ++p) {
         open = open || at[p];
-        next[p] = open;
-        any = any || open;
+        if (open) reach(p);
         if (p < n && path[p] == '/') open = false;
       }
     } else {
-      for (std::size_t p = 0; p < n; ++p) {
-        if (at[p] && step(t, path[p])) {
-          next[p + 1] = 1;
-          any = true;
-        }
+      for (std::size_t p = lo; p <= hi && p < n; ++p) {
+        if (at[p] && step(t, path[p])) reach(p + 1);
       }
     }
-    if (!any) return false;
+    if (new_lo > n) return false;
+    std::fill(at.begin() + static_cast<std::ptrdiff_t>(lo),
+              at.begin() + static_cast<std::ptrdiff_t>(hi + 1), 0);
     at.swap(next);
+    lo = new_lo;
+    hi = new_hi;
   }
   return at[n] != 0;
 }

@@ -246,10 +246,11 @@ TEST(wire_test, deep_nesting_is_refused_on_both_transports) {
 
   auto posted = read_posted_message(posted_call(deep));
   ASSERT_TRUE(std::holds_alternative<std::string>(posted));
-  EXPECT_EQ(std::get<std::string>(posted),
-            "the message is nested deeper than 256 levels of arrays and objects");
-  EXPECT_EQ(posted_console_error(std::get<std::string>(posted)),
-            R"({"console_error":"the message is nested deeper than 256 levels of arrays and objects"})");
+  const std::string message_reason =
+      "the message is nested deeper than 256 levels of arrays and objects";
+  EXPECT_EQ(std::get<std::string>(posted), message_reason);
+  EXPECT_EQ(posted_console_error(message_reason),
+            R"({"console_error":")" + message_reason + R"("})");
 }
 
 // At the limit the call goes through, and so does everything done with its value afterwards
