@@ -127,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 'f': sys.nodes[std::string(arg)] = {FakeSys::Kind::file, {}}; break;
       case 'l': {
         const auto tab = arg.find('\t');
-        if (tab == std::string_view::npos) break;
+        // Long targets are left out: a link to itself with a long tail makes the resolver copy
+        // the growing path once per component, up to 40 expansions deep, a cost of the
+        // resolver rather than of the scope. Loops, chains and relative targets fit in 64.
+        if (tab == std::string_view::npos || arg.size() - tab > 64) break;
         sys.nodes[std::string(arg.substr(0, tab))] = {FakeSys::Kind::link,
                                                       std::string(arg.substr(tab + 1))};
         exact = false;
