@@ -75,8 +75,9 @@ std::string posted_console_error(std::string_view reason);
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
 // Whether `text` opens more than `limit` arrays or objects at once. A linear scan that skips
-// string contents (escapes included) and builds nothing; for text that is not JSON the answer
-// only has to be at least as deep as what the reader would build before it gives up.
+// string contents (escapes included) and builds nothing. On text that is not JSON it agrees
+// with the reader up to the point where the reader gives up, so it never counts less than the
+// reader would have built.
 bool json_nesting_exceeds(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // Helpers exposed for tests.
