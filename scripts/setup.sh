@@ -8,6 +8,8 @@ packages=(
   # native build
   g++ cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev
   libasio-dev libfmt-dev libgtest-dev libgmock-dev brotli
+  # fuzzing the native readers (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # running the window headless, end-to-end tests and benchmarks
   xvfb xauth webkit2gtk-driver xdotool imagemagick dbus jq xxd libx11-dev libxext-dev
   # locale sources: the end-to-end tests build fr_FR/en_US with localedef into a temp folder

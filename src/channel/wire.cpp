@@ -47,10 +47,17 @@ std::string_view url_path(std::string_view url) {
   return slash == std::string_view::npos ? std::string_view{} : url.substr(slash);
 }
 
+std::string too_deep(std::string_view what) {
+  return std::string(what) + " is nested deeper than " + std::to_string(kMaxJsonDepth) +
+         " levels of arrays and objects";
+}
+
 // Shared by both transports once the key and identifiers are known.
 std::variant<Body, std::string> read_body(std::string_view content_type, Bytes&& body) {
   if (content_type == kOctets) return Body{std::move(body)};
   if (content_type == kJson) {
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    if (json_nesting_exceeds(text)) return too_deep("the request body");
     try {
       return Body{Json::parse(body.begin(), body.end())};
     } catch (const Json::exception& e) {
@@ -61,6 +68,38 @@ std::variant<Body, std::string> read_body(std::string_view content_type, Bytes&&
 }
 
 }  // namespace
+
+bool json_nesting_exceeds(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character, a quote included, cannot end the string
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
 
 bool is_valid_utf8(std::string_view text) { return context::utf8_lossy(text) == text; }
 
@@ -167,6 +206,7 @@ HttpAnswer ipc_answer(const Outcome& outcome) {
 }
 
 std::variant<WireCall, std::string> read_posted_message(std::string_view text) {
+  if (json_nesting_exceeds(text)) return too_deep("the message");
   Json msg;
   try {
     msg = Json::parse(text);
@@ -194,8 +234,12 @@ std::variant<WireCall, std::string> read_posted_message(std::string_view text) {
     return "invalid message: missing `" + std::string(kInvokeKeyMember) + "` string";
   }
   call.invoke_key = key->get<std::string>();
-  const Json* payload = member("payload");
-  call.body = payload ? *payload : Json::object();
+  // Moved, not copied: the message is ours, and a copy would walk the whole payload again.
+  if (auto payload = msg.find("payload"); payload != msg.end()) {
+    call.body = std::move(*payload);
+  } else {
+    call.body = Json::object();
+  }
   if (const Json* options = member("options"); options && options->is_object()) {
     if (auto hs = options->find("headers"); hs != options->end() && hs->is_object()) {
       for (const auto& [name, value] : hs->items()) {

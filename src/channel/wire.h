@@ -2,6 +2,7 @@
 // answer. Pure functions, no GTK types, so they can be tested and fuzzed on their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,17 @@ std::variant<WireCall, std::string> read_posted_message(std::string_view text);
 std::string posted_answer(const Outcome& outcome);
 // Reply for an unreadable message: the bridge logs it with console.error and settles nothing.
 std::string posted_console_error(std::string_view reason);
+
+// Deepest nesting of arrays and objects that either transport reads. The JSON reader builds
+// the tree without recursion, but copying, comparing and writing a value recurse once per
+// level, so a page could otherwise end the program with a few hundred kilobytes of "[".
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Whether `text` opens more than `limit` arrays or objects at once. A linear scan that skips
+// string contents (escapes included) and builds nothing. On text that is not JSON it agrees
+// with the reader up to the point where the reader gives up, so it never counts less than the
+// reader would have built.
+bool json_nesting_exceeds(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // Helpers exposed for tests.
 std::string percent_decode_lossy(std::string_view text);

@@ -31,7 +31,8 @@ class PathPattern {
     bool negated = false;
     std::vector<std::pair<char, char>> ranges;  // char_class
   };
-  [[nodiscard]] bool match_from(std::size_t token, std::string_view path, std::size_t pos) const;
+  // Whether a one-character token takes `c`.
+  [[nodiscard]] static bool step(const Token& t, char c);
   [[nodiscard]] static bool in_class(const Token& t, char c);
 
   std::string text_;

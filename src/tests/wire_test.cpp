@@ -216,6 +216,91 @@ TEST(wire_test, posted_answers) {
   EXPECT_EQ(posted_console_error("bad"), R"({"console_error":"bad"})");
 }
 
+// `depth` arrays, one inside the other.
+std::string nested(std::size_t depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+std::string posted_call(std::string_view payload) {
+  return R"({"cmd":"greet","callback":1,"error":2,"__orlune_invoke_key":"k","payload":)" +
+         std::string(payload) + "}";
+}
+
+// A body nested this deep used to overflow the main thread's stack when the call was copied
+// or its value written out; it has to be refused before a tree exists.
+TEST(wire_test, deep_nesting_is_refused_on_both_transports) {
+  const std::string deep = nested(100'000);
+  const std::string reason =
+      "the request body is nested deeper than 256 levels of arrays and objects";
+
+  auto ipc = read_ipc_request(call_request(deep));
+  ASSERT_TRUE(std::holds_alternative<HttpAnswer>(ipc));
+  const auto& a = std::get<HttpAnswer>(ipc);
+  EXPECT_EQ(text(a.body), reason);
+  EXPECT_EQ(*header(a, "Content-Type"), "text/plain");
+  EXPECT_EQ(header(a, "Orlune-Response-Status"), nullptr);
+
+  auto objects = read_ipc_request(call_request(std::string(100'000, '{')));
+  ASSERT_TRUE(std::holds_alternative<HttpAnswer>(objects));
+  EXPECT_EQ(text(std::get<HttpAnswer>(objects).body), reason);
+
+  auto posted = read_posted_message(posted_call(deep));
+  ASSERT_TRUE(std::holds_alternative<std::string>(posted));
+  const std::string message_reason =
+      "the message is nested deeper than 256 levels of arrays and objects";
+  EXPECT_EQ(std::get<std::string>(posted), message_reason);
+  EXPECT_EQ(posted_console_error(message_reason),
+            R"({"console_error":")" + message_reason + R"("})");
+}
+
+// At the limit the call goes through, and so does everything done with its value afterwards
+// (moving it into the call, comparing it, writing it back in either transport's answer).
+TEST(wire_test, nesting_at_the_limit_is_read_and_answered) {
+  const std::string at_limit = nested(kMaxJsonDepth, "1");
+  auto ipc = read_ipc_request(call_request(at_limit));
+  ASSERT_TRUE(std::holds_alternative<WireCall>(ipc));
+  const Json& body = std::get<Json>(std::get<WireCall>(ipc).body);
+  EXPECT_EQ(text(ipc_answer(Outcome::json(body)).body), at_limit);
+  EXPECT_EQ(posted_answer(Outcome::json(body)), R"({"ok":true,"value":)" + at_limit + "}");
+
+  auto over = read_ipc_request(call_request(nested(kMaxJsonDepth + 1, "1")));
+  ASSERT_TRUE(std::holds_alternative<HttpAnswer>(over));
+  EXPECT_EQ(text(std::get<HttpAnswer>(over).body),
+            "the request body is nested deeper than 256 levels of arrays and objects");
+
+  // The message object itself is the first level.
+  auto posted = read_posted_message(posted_call(nested(kMaxJsonDepth - 1, "1")));
+  ASSERT_TRUE(std::holds_alternative<WireCall>(posted));
+  EXPECT_EQ(std::get<Json>(std::get<WireCall>(posted).body),
+            Json::parse(nested(kMaxJsonDepth - 1, "1")));
+  auto posted_over = read_posted_message(posted_call(nested(kMaxJsonDepth, "1")));
+  ASSERT_TRUE(std::holds_alternative<std::string>(posted_over));
+  EXPECT_EQ(std::get<std::string>(posted_over),
+            "the message is nested deeper than 256 levels of arrays and objects");
+}
+
+TEST(wire_test, nesting_scan_skips_string_contents) {
+  struct Case {
+    std::string_view text;
+    bool exceeds;  // with a limit of 2
+  } cases[] = {
+      {R"([[1]])", false},
+      {R"([[[1]]])", true},
+      {R"({"a":{"b":{}}})", true},
+      {R"([[],[],[]])", false},  // siblings do not add up
+      {R"(["[[[", "{{{"])", false},
+      {R"(["\"[[[["])", false},  // an escaped quote does not end the string
+      {R"(["\\", [[1]]])", true},  // an escaped backslash does not escape the quote
+      {R"("[[[")", false},
+      {R"("unterminated [[[)", false},
+      {R"(]]][[)", false},  // stray closers do not lend depth to what follows
+      {R"(]]][[[)", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_nesting_exceeds(c.text, 2), c.exceeds) << c.text;
+  }
+}
+
 TEST(wire_test, percent_decoding) {
   EXPECT_EQ(percent_decode_lossy("a%20b"), "a b");
   EXPECT_EQ(percent_decode_lossy("%2"), "%2");

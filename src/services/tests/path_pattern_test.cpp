@@ -38,7 +38,34 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/t/[a-c]x", "/t/bx", true}, MatchCase{"/t/[!a-c]x", "/t/bx", false},
         MatchCase{"/t[/]x", "/t/x", false},
         // An unclosed bracket is a plain character.
-        MatchCase{"/t/[a", "/t/[a", true}));
+        MatchCase{"/t/[a", "/t/[a", true},
+        // Wildcards between literals, and the empty ends.
+        MatchCase{"/t/*/x", "/t/a/x", true}, MatchCase{"/t/*/x", "/t/a/b/x", false},
+        MatchCase{"/t/**/x", "/t/a/b/x", true}, MatchCase{"/t/**/x", "/t/x", false},
+        MatchCase{"/t/**", "/t/", true}, MatchCase{"/t/a*", "/t/a", true},
+        MatchCase{"/t/*a*", "/t/bab", true}, MatchCase{"/t/*a*", "/t/b/a", false},
+        MatchCase{"*", "", true}, MatchCase{"", "", true}, MatchCase{"", "a", false},
+        MatchCase{"?", "", false}));
+
+// Each wildcard used to try every split of the rest of the path, so a short pattern with a
+// few dozen of them never finished. The answers must come at once (the test's time limit).
+TEST(path_pattern_runs_test, many_wildcards_against_a_long_path) {
+  std::string shallow = "/t/";
+  std::string deep = "/t/";
+  for (int i = 0; i < 30; ++i) {
+    shallow += "*a";
+    deep += "**a";
+  }
+  shallow += "*b";
+  deep += "**b";
+  const std::string name(60, 'a');
+
+  EXPECT_FALSE(PathPattern(shallow).matches("/t/" + name));
+  EXPECT_TRUE(PathPattern(shallow).matches("/t/" + name + "b"));
+  EXPECT_FALSE(PathPattern(shallow).matches("/t/" + name + "/b"));
+  EXPECT_FALSE(PathPattern(deep).matches("/t/" + name));
+  EXPECT_TRUE(PathPattern(deep).matches("/t/" + name.substr(0, 20) + "/" + name.substr(20) + "/b"));
+}
 
 struct EscapeCase {
   const char* name;
