@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gunixinputstream.h>
@@ -18,6 +19,7 @@
 #include "channel/wire.h"
 #include "core/fatal.h"
 #include "platform/body_reader.h"
+#include "platform/burst_watch.h"
 #include "platform/call_book.h"
 #include "platform/compat.h"
 #include "platform/drop_tracker.h"
@@ -31,6 +33,8 @@ constexpr const char* kIpcScheme = "orlune-ipc";  // channel::kIpcScheme, as a C
 constexpr const char* kMessageHandler = "orlune";
 // Calls with a wrong invoke key kept unanswered while their page lives (about 10 KB each).
 constexpr std::size_t kMaxParkedCalls = 64;
+// Calls after which an idle moment returns the allocator's freed memory to the system.
+constexpr std::size_t kTrimAfterCalls = 1000;
 
 // No C++ exception may unwind into GTK: every callback body runs through this.
 template <class F>
@@ -138,6 +142,8 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   // (see CallBook); a new document releases the parked ones.
   CallBook<GObjectPtr<WebKitURISchemeRequest>> requests{kMaxParkedCalls};
   CallBook<OwnedReply> replies{kMaxParkedCalls};
+  BurstWatch burst{kTrimAfterCalls};
+  bool trim_scheduled = false;
 
   // --- FolderPicker
   void pick_folder(FolderDialogOptions options,
@@ -216,6 +222,7 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   void create_window();
   void guard_navigation();
   void release_page_calls();
+  void call_answered();
   void on_asset_request(WebKitURISchemeRequest* request);
   void on_ipc_request(WebKitURISchemeRequest* request);
   void on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request, channel::HttpRequest http);
@@ -435,6 +442,19 @@ void Platform::Impl::release_page_calls() {
   replies.page_gone();
 }
 
+void Platform::Impl::call_answered() {
+  if (!burst.answered(requests.waiting() + replies.waiting()) || trim_scheduled) return;
+  trim_scheduled = true;
+  // Half a second later, below the engine's own work: a burst often comes in waves.
+  g_timeout_add_full(G_PRIORITY_LOW, 500,
+                     [](gpointer self) -> gboolean {
+                       static_cast<Impl*>(self)->trim_scheduled = false;
+                       malloc_trim(0);
+                       return G_SOURCE_REMOVE;
+                     },
+                     this, nullptr);
+}
+
 // With drag-and-drop on, a drop of files is taken before the web view sees it and its paths go
 // to the drop listeners; the engine would otherwise open the dropped file as a page. Drags within
 // the page (text, elements) carry no uri-list and stay with the engine. The uri-list is fetched
@@ -567,10 +587,12 @@ void Platform::Impl::on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request,
   }
   auto& wire = std::get<channel::WireCall>(parsed);
   const std::uint64_t id = requests.open(std::move(request));
+  burst.opened();
   IncomingCall call{std::move(wire), setup.window.label, setup.window.label, {}};
   call.page_url = call.wire.origin;
   const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
     if (auto req = requests.answer(id)) finish_http(req->get(), channel::ipc_answer(outcome));
+    call_answered();
   });
   if (!taken) requests.never_answered(id);
 }
@@ -589,6 +611,7 @@ void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply
     return;
   }
   const std::uint64_t id = replies.open(std::move(owned));
+  burst.opened();
   IncomingCall call{std::move(std::get<channel::WireCall>(parsed)), setup.window.label,
                     setup.window.label, {}};
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -596,6 +619,7 @@ void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply
   call.wire.origin = call.page_url;
   const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
     if (auto r = replies.answer(id)) r->send(channel::posted_answer(outcome));
+    call_answered();
   });
   if (!taken) replies.never_answered(id);
 }

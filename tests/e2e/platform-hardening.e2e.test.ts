@@ -3,33 +3,20 @@
 // and leaves the page in place, and a normal launch serves no inspector whatever the environment
 // says. The probe build (orlune-configurator-probe) reports the held calls through its own
 // command "probe_unanswered_calls" and honours ORLUNE_PROBE_DRAG_DROP=0.
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
+import { buildDragSource, dragFiles, until, xdotool } from './desktop';
 import { APP_URL, builtExecutable, startApp, type AppSession } from './harness';
 
 const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
 const SHIPPED = resolve(process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
 // The most unanswered calls the platform holds per page (kMaxParkedCalls in shell.cpp).
 const MAX_PARKED = 64;
-
-function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
-}
-
-async function until<T>(what: string, probe: () => Promise<T | undefined> | T | undefined, timeoutMs = 15_000): Promise<T> {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 async function heldCalls(app: AppSession): Promise<unknown> {
   const r = await app.invoke('probe_unanswered_calls');
@@ -160,42 +147,14 @@ describe('the shipped executable', () => {
   });
 });
 
-// A drag source for real XDND drops: a small GTK window that offers the URIs of its arguments.
-const DRAG_SOURCE_C = `
-#include <gtk/gtk.h>
-static char **uris;
-static void get_data(GtkWidget *w, GdkDragContext *c, GtkSelectionData *d, guint i, guint t, gpointer u) {
-  gtk_selection_data_set_uris(d, uris);
-}
-int main(int argc, char **argv) {
-  gtk_init(&argc, &argv);
-  uris = argv + 1;
-  GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(win), "orlune-drag-source");
-  gtk_window_set_default_size(GTK_WINDOW(win), 200, 200);
-  gtk_window_move(GTK_WINDOW(win), 1300, 100);
-  GtkWidget *box = gtk_event_box_new();
-  gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
-  gtk_container_add(GTK_CONTAINER(win), box);
-  GtkTargetEntry target = {"text/uri-list", 0, 0};
-  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  g_signal_connect(box, "drag-data-get", G_CALLBACK(get_data), NULL);
-  gtk_widget_show_all(win);
-  gtk_main();
-  return 0;
-}
-`;
-
 describe('a drop with the window drag-and-drop setting off', () => {
   const work = mkdtempSync(join(tmpdir(), 'orlune-e2e-nodrop-'));
-  const source = join(work, 'drag-source');
+  let source: string;
   let app: AppSession;
   let dragger: ChildProcess | undefined;
 
   beforeAll(async () => {
-    writeFileSync(`${source}.c`, DRAG_SOURCE_C);
-    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0']).toString().trim().split(/\s+/);
-    execFileSync('cc', ['-o', source, `${source}.c`, ...flags]);
+    source = buildDragSource(work);
     mkdirSync(join(work, 'dossier'), { recursive: true });
     writeFileSync(join(work, 'seul.json'), '{}');
     app = await startApp({ exe: PROBE, env: { ORLUNE_PROBE_DRAG_DROP: '0' } });
@@ -220,26 +179,7 @@ describe('a drop with the window drag-and-drop setting off', () => {
       for (const type of ['dragenter', 'drop']) document.addEventListener(type, () => window.__drag.push(type), true);
     `);
 
-    dragger = spawn(source, [`file://${folder}`, `file://${file}`], {
-      env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
-      stdio: 'ignore',
-    });
-    await until('the drag source', () => {
-      try {
-        return xdotool('search', '--name', '^orlune-drag-source$') || undefined;
-      } catch {
-        return undefined;
-      }
-    });
-    await new Promise((r) => setTimeout(r, 300));
-    xdotool('mousemove', '1400', '200');
-    xdotool('mousedown', '1');
-    for (const [x, y] of [[1390, 210], [1350, 250], [1200, 300], [900, 400], [700, 420], [600, 420]]) {
-      xdotool('mousemove', String(x), String(y));
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    await new Promise((r) => setTimeout(r, 300));
-    xdotool('mouseup', '1');
+    dragger = await dragFiles(source, [folder, file]);
     await until('the drag over the page', async () =>
       ((await app.driver.executeScript('return window.__drag.includes("dragenter");')) ? true : undefined));
     await new Promise((r) => setTimeout(r, 1000));

@@ -1,31 +1,17 @@
 // The file, dialog and opener services in the real window: the page works in a folder that the
 // folder dialog returned (a test answer, and once the real GTK dialog driven with xdotool), links
 // leave through the desktop's handler, and nothing ever navigates the page away.
-import { execFileSync, spawn } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { inject } from 'vitest';
 import { Key } from 'selenium-webdriver';
+import { buildDragSource, dragFiles, until, xdotool } from './desktop';
 import { APP_URL, startApp, type AppSession, type InvokeResult } from './harness';
 
 const OPEN_TITLE = 'Sélectionner un dossier de projet Orlune';
 const FOLDER_OPTIONS = { options: { directory: true, multiple: false, title: OPEN_TITLE } };
-
-function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
-}
-
-async function until<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs = 15_000): Promise<T> {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 // The page wrappers' forms: the text goes as raw UTF-8 bytes with the path in a header; a read
 // answers raw bytes, decoded as the page decodes them.
@@ -295,42 +281,14 @@ describe('the real GTK folder dialog', () => {
   });
 });
 
-// A drag source for real XDND drops: a small GTK window that offers the URIs of its arguments.
-const DRAG_SOURCE_C = `
-#include <gtk/gtk.h>
-static char **uris;
-static void get_data(GtkWidget *w, GdkDragContext *c, GtkSelectionData *d, guint i, guint t, gpointer u) {
-  gtk_selection_data_set_uris(d, uris);
-}
-int main(int argc, char **argv) {
-  gtk_init(&argc, &argv);
-  uris = argv + 1;
-  GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(win), "orlune-drag-source");
-  gtk_window_set_default_size(GTK_WINDOW(win), 200, 200);
-  gtk_window_move(GTK_WINDOW(win), 1300, 100);
-  GtkWidget *box = gtk_event_box_new();
-  gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
-  gtk_container_add(GTK_CONTAINER(win), box);
-  GtkTargetEntry target = {"text/uri-list", 0, 0};
-  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  g_signal_connect(box, "drag-data-get", G_CALLBACK(get_data), NULL);
-  gtk_widget_show_all(win);
-  gtk_main();
-  return 0;
-}
-`;
-
 describe('files and folders dropped onto the window', () => {
   const work = mkdtempSync(join(tmpdir(), 'orlune-e2e-drop-'));
-  const source = join(work, 'drag-source');
+  let source: string;
   let app: AppSession;
-  let dragger: ReturnType<typeof spawn> | undefined;
+  let dragger: ChildProcess | undefined;
 
   beforeAll(async () => {
-    writeFileSync(`${source}.c`, DRAG_SOURCE_C);
-    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0']).toString().trim().split(/\s+/);
-    execFileSync('cc', ['-o', source, `${source}.c`, ...flags]);
+    source = buildDragSource(work);
     mkdirSync(join(work, 'dossier', 'sous', 'plus'), { recursive: true });
     writeFileSync(join(work, 'seul.json'), '{}');
     writeFileSync(join(work, 'voisin.json'), '{}');
@@ -349,26 +307,7 @@ describe('files and folders dropped onto the window', () => {
     const deep = join(work, 'dossier', 'sous', 'plus', 'zone.json');
     expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual({ ok: false, error: `forbidden path: ${file}` });
 
-    dragger = spawn(source, [`file://${join(work, 'dossier')}`, `file://${file}`], {
-      env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
-      stdio: 'ignore',
-    });
-    await until('the drag source', async () => {
-      try {
-        return xdotool('search', '--name', '^orlune-drag-source$') || undefined;
-      } catch {
-        return undefined;
-      }
-    });
-    await new Promise((r) => setTimeout(r, 300));
-    xdotool('mousemove', '1400', '200');
-    xdotool('mousedown', '1');
-    for (const [x, y] of [[1390, 210], [1350, 250], [1200, 300], [900, 400], [700, 420], [600, 420]]) {
-      xdotool('mousemove', String(x), String(y));
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    await new Promise((r) => setTimeout(r, 300));
-    xdotool('mouseup', '1');
+    dragger = await dragFiles(source, [join(work, 'dossier'), file]);
 
     await until('the drop', async () => {
       const r = await app.invoke('plugin:fs|exists', { path: file });

@@ -1,9 +1,12 @@
 #include "platform/call_book.h"
 
+#include "platform/burst_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orlune::platform {
 namespace {
@@ -65,6 +68,24 @@ TEST(call_book_test, a_call_answered_before_it_was_judged_is_not_parked) {
   EXPECT_TRUE(book.answer(id));
   book.never_answered(id);
   EXPECT_EQ(book.parked(), 0u);
+}
+
+TEST(burst_watch_test, memory_goes_back_once_a_large_burst_is_answered) {
+  BurstWatch watch(3);
+
+  // Three calls at once: nothing while any is open, once when the last is answered.
+  for (int i = 0; i < 3; ++i) watch.opened();
+  EXPECT_FALSE(watch.answered(2));
+  EXPECT_FALSE(watch.answered(1));
+  EXPECT_TRUE(watch.answered(0));
+
+  // Calls one after the other: once every third answer, counting from the last return.
+  std::vector<bool> due;
+  for (int i = 0; i < 7; ++i) {
+    watch.opened();
+    due.push_back(watch.answered(0));
+  }
+  EXPECT_EQ(due, (std::vector<bool>{false, false, true, false, false, true, false}));
 }
 
 }  // namespace
