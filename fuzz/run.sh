@@ -70,7 +70,8 @@ for t in "${targets[@]}"; do
   else
     failed=1
     echo "fuzz: $t FAILED (exit $rc) after ${execs:-?} executions, ${last:-no coverage line}"
-    grep -E 'ERROR|property broken|SUMMARY|Test unit written' "$log" | head -20 | sed 's/^/  /'
+    grep -E 'ERROR|property broken|SUMMARY|Test unit written' "$log" | head -20 | sed 's/^/  /' ||
+      true
     for a in "$scratch/$t"/{crash,leak,timeout,oom,slow-unit}-*; do
       [[ -e $a ]] || continue
       cp "$a" "$build/artifacts/$t-$(basename "$a")"
