@@ -178,37 +178,34 @@ std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last)
       if (!out.empty()) out.erase(out.rfind('/'));
       continue;
     }
-    std::string candidate = out + "/" + part;
+    // Extended in place: a link's target can bring thousands of components, and building a
+    // new text for each would copy the growing path once per component.
+    const std::size_t base = out.size();
+    out += '/';
+    out += part;
     // With pending empty this is the caller's last component: a link met earlier has its
     // target queued in front of it.
     const bool keep_as_named = pending.empty() && !follow_last;
     struct stat st {};
-    if (!lookup || keep_as_named) {
-      out = std::move(candidate);
-      continue;
-    }
-    if (sys.lstat(candidate.c_str(), &st) != 0) {
+    if (!lookup || keep_as_named) continue;
+    if (sys.lstat(out.c_str(), &st) != 0) {
       // Nothing below an absent folder can be a link that the system would follow.
       lookup = false;
-      out = std::move(candidate);
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      out = std::move(candidate);
-      continue;
-    }
+    if (!S_ISLNK(st.st_mode)) continue;
     std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = sys.readlink(candidate.c_str(), buf.data(), buf.size());
+    ssize_t n = sys.readlink(out.c_str(), buf.data(), buf.size());
     while (n >= 0 && static_cast<std::size_t>(n) == buf.size()) {
       buf.resize(buf.size() * 2);
-      n = sys.readlink(candidate.c_str(), buf.data(), buf.size());
+      n = sys.readlink(out.c_str(), buf.data(), buf.size());
     }
     if (n < 0 || ++links > kMaxLinks) {
       // Unreadable link or a loop: the system refuses the path too; keep it as named.
       lookup = false;
-      out = std::move(candidate);
       continue;
     }
+    out.resize(base);  // the link's target stands in for its name
     const std::string_view target(buf.data(), static_cast<std::size_t>(n));
     if (!target.empty() && target.front() == '/') out.clear();
     auto parts = components(target);

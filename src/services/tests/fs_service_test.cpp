@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/testing/fake_host.h"
+#include "services/fs_paths.h"
 #include "test_support.h"
 
 namespace orlune::services {
@@ -273,6 +274,20 @@ TEST_F(fs_service_test, a_picked_link_reaches_its_target_folder) {
   pick(link);
   EXPECT_EQ(json_of(exists(link + "/zones.config.json")), true);
   EXPECT_EQ(json_of(exists(proj / "zones.config.json")), true);
+}
+
+// A link inside the folder that names itself followed by thousands of components: following it
+// stops at the loop limit, and what is left is appended as named, once, not copied per component.
+TEST_F(fs_service_test, a_self_naming_link_with_a_long_tail_is_answered_as_named) {
+  std::string tail;
+  for (int i = 0; i < 2045; ++i) tail += "a/";
+  make_link("l/" + tail, proj / "l");
+  pick(proj);
+  const std::string path = proj / "l/zones.config.json";
+  const std::string resolved = resolve_links(real_sys(), path);
+  EXPECT_EQ(resolved.rfind(proj + "/l/" + tail.substr(0, 40), 0), 0u);
+  EXPECT_TRUE(resolved.ends_with("/a/zones.config.json"));
+  EXPECT_EQ(error_of(exists(path)), "forbidden path: " + path);
 }
 
 TEST_F(fs_service_test, a_recursive_grant_reaches_every_depth) {
