@@ -2,7 +2,7 @@
 // stops both afterwards, also when a test fails or the run is interrupted.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { freePort } from './net';
 import type { TestProject } from 'vitest/node';
 
 declare module 'vitest' {
@@ -25,18 +25,6 @@ function freeDisplay(): number {
     if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`)) return n;
   }
   throw new Error('no free X display number');
-}
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      const port = typeof address === 'object' && address ? address.port : 0;
-      server.close(() => resolve(port));
-    });
-  });
 }
 
 async function waitFor(what: string, ready: () => Promise<boolean> | boolean, child: ChildProcess,

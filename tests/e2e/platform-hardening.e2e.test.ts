@@ -5,13 +5,14 @@
 // command "probe_unanswered_calls" and honours ORLUNE_PROBE_DRAG_DROP=0.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { buildDragSource, dragFiles, until, xdotool } from './desktop';
 import { APP_URL, builtExecutable, startApp, type AppSession } from './harness';
+import { freePort } from './net';
 
 const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
 const SHIPPED = resolve(process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
@@ -190,18 +191,6 @@ describe('a drop with the window drag-and-drop setting off', () => {
     expect(await app.driver.executeScript('return window.__mark;')).toBe('before the drop');
   });
 });
-
-function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      const port = typeof address === 'object' && address ? address.port : 0;
-      server.close(() => done(port));
-    });
-  });
-}
 
 function listening(port: number): Promise<boolean> {
   return new Promise((done) => {
