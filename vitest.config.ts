@@ -8,7 +8,7 @@ export default defineConfig({
       {
         test: {
           name: 'node',
-          include: ['ui/**/*.test.ts', 'tests/unit/**/*.test.ts'],
+          include: ['ui/**/*.test.ts'],
           environment: 'node',
           benchmark: { include: ['ui/**/*.bench.ts'] },
         },

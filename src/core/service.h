@@ -74,7 +74,6 @@ class ServiceRegistry {
 
 // Implemented in src/services/: registers the opener (link-click handling on), the dialog and
 // the file-system service, in that order. `run` calls it once, before the context exists.
-// While src/services/ is absent the build links a stub that registers nothing.
 void register_services(ServiceRegistry& registry, ServiceHost& host);
 
 }  // namespace orlune

@@ -116,4 +116,3 @@ function bridgeInvoke(cmd: string, args?: unknown, options?: InvokeOptions): Pro
 /** The implementation over `window.__ORLUNE_BRIDGE__`, looked up at each call. */
 export const nativeCommands: NativeCommands = createNativeCommands(bridgeInvoke);
 
-export const { exists, readTextFile, writeTextFile, remove, openDialog } = nativeCommands;

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -348,6 +350,19 @@ TEST_F(fs_service_test, a_file_url_names_its_path) {
 }
 
 TEST_F(fs_service_test, a_base_directory_is_joined_before_the_scope_test) {
+  // The base directory is found through HOME; later tests in this process get theirs back.
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> saved = home ? std::optional<std::string>(home) : std::nullopt;
+  struct Restore {
+    const std::optional<std::string>& saved;
+    ~Restore() {
+      if (saved) {
+        ::setenv("HOME", saved->c_str(), 1);
+      } else {
+        ::unsetenv("HOME");
+      }
+    }
+  } restore{saved};
   ::setenv("HOME", proj.c_str(), 1);
   write_file(proj / "zones.config.json", "{}");
   pick(proj);
