@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, type AppSession } from './harness';
+import { startInFrench, type AppSession } from './harness';
 
 const root = mkdtempSync(join(tmpdir(), 'orlune-e2e-disk-'));
 const project = join(root, 'project');
@@ -128,12 +128,7 @@ describe.skipIf(!mounted)('saving onto a full and a read-only disk', () => {
   beforeAll(async () => {
     writeFileSync(join(project, 'zones.config.json'), zonesConfig);
     writeFileSync(join(project, 'Salon.json'), zone('Salon'));
-    app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: project } });
-    await app.waitForPage();
-    await until('return !!document.querySelector(".welcome-actions")');
-    await script('localStorage.setItem("orlune-language", "fr")');
-    await app.driver.navigate().refresh();
-    await until('return !!document.querySelector(".welcome-actions")');
+    app = await startInFrench(project);
     await clickText('.welcome-actions .btn', 'Ouvrir un projet');
     await until('return document.querySelectorAll(".tree-zone").length === 1');
   });

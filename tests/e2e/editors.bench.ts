@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, bench, describe } from 'vitest';
-import { startApp } from './harness';
+import { startInFrench } from './harness';
 
 const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '0')}`;
 const light = (i: number) =>
@@ -42,12 +42,8 @@ const zoneFile = (id: number, devices: unknown) => ({ zone_id: id, room_name: 'R
 writeFileSync(join(folder, 'lumieres.json'), JSON.stringify(zoneFile(1, { lights: Array.from({ length: 1000 }, (_, i) => light(i)) }), null, 2));
 writeFileSync(join(folder, 'mixte.json'), JSON.stringify(zoneFile(2, mixed), null, 2));
 
-const app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
-await app.waitForPage();
+const app = await startInFrench(folder);
 const run = <T>(body: string, ...args: unknown[]) => app.driver.executeScript(body, ...args) as Promise<T>;
-await run('localStorage.setItem("orlune-language", "fr")');
-await app.driver.navigate().refresh();
-await app.driver.wait(() => run('return !!document.querySelector(".welcome-actions")'), 20_000);
 await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
 await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);
 

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, type AppSession } from './harness';
+import { startInFrench, type AppSession } from './harness';
 
 const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-editors-'));
 let app: AppSession;
@@ -17,13 +17,7 @@ function script<T>(body: string, ...args: unknown[]): Promise<T> {
 }
 
 async function launch() {
-  app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
-  await app.waitForPage();
-  await until('return !!document.querySelector(".welcome-actions")');
-  // The language is chosen by the page from storage first: French whatever the locale.
-  await script('localStorage.setItem("orlune-language", "fr")');
-  await app.driver.navigate().refresh();
-  await until('return !!document.querySelector(".welcome-actions")');
+  app = await startInFrench(folder);
 }
 
 async function until(body: string, ...args: unknown[]) {

@@ -134,3 +134,18 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
   await driver.manage().setTimeouts({ script: 60_000 });
   return session;
 }
+
+/**
+ * Starts the application with the folder dialog answering `folder`, and waits for its welcome
+ * screen in French: the page takes the language from storage first, whatever the locale.
+ */
+export async function startInFrench(folder: string, options: StartOptions = {}): Promise<AppSession> {
+  const app = await startApp({ ...options, env: { ...options.env, ORLUNE_TEST_FOLDER_PICK: folder } });
+  const welcome = () => app.driver.executeScript('return !!document.querySelector(".welcome-actions")') as Promise<boolean>;
+  await app.waitForPage();
+  await app.driver.wait(welcome, 20_000, 'waiting for the welcome screen');
+  await app.driver.executeScript('localStorage.setItem("orlune-language", "fr")');
+  await app.driver.navigate().refresh();
+  await app.driver.wait(welcome, 20_000, 'waiting for the welcome screen in French');
+  return app;
+}
