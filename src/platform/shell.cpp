@@ -35,6 +35,7 @@ constexpr const char* kMessageHandler = "orlune";
 constexpr std::size_t kMaxParkedCalls = 64;
 // Calls after which an idle moment returns the allocator's freed memory to the system.
 constexpr std::size_t kTrimAfterCalls = 1000;
+constexpr guint kQuietMs = 500;
 
 // No C++ exception may unwind into GTK: every callback body runs through this.
 template <class F>
@@ -144,6 +145,7 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   CallBook<OwnedReply> replies{kMaxParkedCalls};
   BurstWatch burst{kTrimAfterCalls};
   bool trim_scheduled = false;
+  gint64 last_answer_us = 0;  // monotonic time of the latest answer
 
   // --- FolderPicker
   void pick_folder(FolderDialogOptions options,
@@ -443,12 +445,18 @@ void Platform::Impl::release_page_calls() {
 }
 
 void Platform::Impl::call_answered() {
+  last_answer_us = g_get_monotonic_time();
   if (!burst.answered(requests.waiting() + replies.waiting()) || trim_scheduled) return;
   trim_scheduled = true;
-  // Half a second later, below the engine's own work: a burst often comes in waves.
-  g_timeout_add_full(G_PRIORITY_LOW, 500,
-                     [](gpointer self) -> gboolean {
-                       static_cast<Impl*>(self)->trim_scheduled = false;
+  // Once no call has been answered for half a second, below the engine's own work: a burst often
+  // comes in waves, and the engine lets go of a call's objects only after its answer.
+  g_timeout_add_full(G_PRIORITY_LOW, kQuietMs,
+                     [](gpointer data) -> gboolean {
+                       auto* self = static_cast<Impl*>(data);
+                       if (g_get_monotonic_time() - self->last_answer_us < gint64{kQuietMs} * 1000) {
+                         return G_SOURCE_CONTINUE;
+                       }
+                       self->trim_scheduled = false;
                        malloc_trim(0);
                        return G_SOURCE_REMOVE;
                      },
