@@ -17,6 +17,14 @@ interface DeleteControlProps {
 // that is itself the second of a double click never confirms either.
 const isRepeatClick = (e: MouseEvent): boolean => e.detail > 1;
 
+export function DeleteButton({ title, onAsk }: { title?: string | undefined; onAsk: () => void }): ReactNode {
+  return (
+    <button type="button" className="btn btn-small btn-danger" title={title} onClick={onAsk}>
+      🗑️
+    </button>
+  );
+}
+
 export function DeleteControl({
   open,
   onAsk,
@@ -26,13 +34,7 @@ export function DeleteControl({
   withText = true,
 }: DeleteControlProps): ReactNode {
   const { t } = useTranslation();
-  if (!open) {
-    return (
-      <button type="button" className="btn btn-small btn-danger" title={title} onClick={onAsk}>
-        🗑️
-      </button>
-    );
-  }
+  if (!open) return <DeleteButton title={title} onAsk={onAsk} />;
   return (
     <div className="delete-confirm">
       {withText ? <span className="delete-confirm-text">{t('common.deleteConfirm')}</span> : null}
@@ -48,6 +50,48 @@ export function DeleteControl({
       <button type="button" className="btn btn-small btn-secondary" onClick={onCancel}>
         {t('common.no')}
       </button>
+    </div>
+  );
+}
+
+/**
+ * The confirmation of a delete that removes a file: it spells out what goes, so it closes its
+ * card below the fields instead of replacing the bin in place. The card hides its bin while it
+ * is open; a repeat click never confirms here either.
+ */
+export function DeleteWarning({
+  question,
+  children,
+  cancelLabel,
+  confirmLabel,
+  onCancel,
+  onConfirm,
+}: {
+  question: string;
+  children: ReactNode;
+  cancelLabel: string;
+  confirmLabel: string;
+  onCancel: () => void;
+  onConfirm: () => void;
+}): ReactNode {
+  return (
+    <div className="delete-warning" role="alertdialog" aria-label={question}>
+      <p className="delete-warning-title">{question}</p>
+      <p className="delete-warning-text">{children}</p>
+      <div className="delete-warning-actions">
+        <button type="button" className="btn btn-secondary" onClick={onCancel}>
+          {cancelLabel}
+        </button>
+        <button
+          type="button"
+          className="btn btn-danger"
+          onClick={(e) => {
+            if (!isRepeatClick(e)) onConfirm();
+          }}
+        >
+          {confirmLabel}
+        </button>
+      </div>
     </div>
   );
 }

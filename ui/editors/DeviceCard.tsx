@@ -83,26 +83,71 @@ export function TextField({
   value,
   placeholder,
   onChange,
+  hint,
+  suffix,
+  note,
+  onFocus,
+  onLeave,
+  autoFocus,
+  readOnly,
 }: {
   caption: string;
   value: unknown;
-  placeholder: string;
-  onChange: (text: string) => void;
+  placeholder?: string | undefined;
+  onChange?: ((text: string) => void) | undefined;
+  /** Shown after the caption, in the caption's lighter style. */
+  hint?: string | undefined;
+  /** Fixed text right of the field: the extension a typed file name gets. */
+  suffix?: string | undefined;
+  /** A line of help below the field. */
+  note?: string | undefined;
+  onFocus?: (() => void) | undefined;
+  /** For a field that commits when left: Enter leaves it too. */
+  onLeave?: (() => void) | undefined;
+  autoFocus?: boolean | undefined;
+  readOnly?: boolean | undefined;
 }): ReactNode {
   const id = useId();
+  const input = (
+    <input
+      id={id}
+      type="text"
+      className={readOnly ? 'form-input form-input-readonly' : 'form-input'}
+      value={fieldText(value)}
+      placeholder={placeholder}
+      readOnly={readOnly}
+      autoFocus={autoFocus}
+      onChange={onChange && ((e) => onChange(e.currentTarget.value))}
+      onFocus={onFocus}
+      onBlur={onLeave}
+      onKeyDown={
+        onLeave &&
+        ((e) => {
+          if (e.key === 'Enter') e.currentTarget.blur();
+        })
+      }
+    />
+  );
   return (
     <div className="form-group">
       <label className="form-label" htmlFor={id}>
         {caption}
+        {hint === undefined ? null : (
+          <>
+            {' '}
+            <span className="label-hint">{hint}</span>
+          </>
+        )}
       </label>
-      <input
-        id={id}
-        type="text"
-        className="form-input"
-        value={fieldText(value)}
-        placeholder={placeholder}
-        onChange={(e) => onChange(e.currentTarget.value)}
-      />
+      {suffix === undefined ? (
+        input
+      ) : (
+        <div className="filename-input-group">
+          {input}
+          <span className="filename-extension">{suffix}</span>
+        </div>
+      )}
+      {note === undefined ? null : <p className="form-hint">{note}</p>}
     </div>
   );
 }

@@ -9,18 +9,18 @@ import type { ZoneFixture } from './test-support';
 const zoneFixtures = (...names: string[]): ZoneFixture[] =>
   names.map((name, i) => ({ id: i + 1, name, data: zoneData({}) }));
 
-async function zoneList(fixtures: ZoneFixture[], fake = newFake()) {
+async function zoneList(fixtures: ZoneFixture[], fake = newFake(), language: 'fr' | 'en' = 'fr') {
   const folder = projectFolder(fixtures);
-  const ed = await openEditor(folder, { type: 'zones-config' }, { fake });
-  const zoneCards = () =>
-    Array.from(ed.panel().querySelectorAll<HTMLElement>('.card')).filter(
-      (c) => c.querySelector('.zone-form') && !c.classList.contains('card-add'),
-    );
-  const card = (n: number) => within(zoneCards()[n]!);
-  return { ...ed, folder, card, user: userEvent.setup() };
+  const ed = await openEditor(folder, { type: 'zones-config' }, { fake, language });
+  // Every zone card, and only those, holds an id field.
+  const card = (n: number) => within(ed.inPanel().getAllByLabelText('ID')[n]!.closest<HTMLElement>('.card')!);
+  const addButton = () => ed.inPanel().queryByRole('button', { name: '➕ Ajouter une zone' });
+  const createButton = () => ed.inPanel().queryByRole('button', { name: '✅ Créer la zone' });
+  const addForm = () => within(createButton()!.closest<HTMLElement>('.card')!);
+  /** The line of the store's error text, the only one that starts with a warning sign. */
+  const errorLine = () => ed.inPanel().queryByText(/^⚠️ /)?.textContent ?? null;
+  return { ...ed, folder, card, addButton, createButton, addForm, errorLine, user: userEvent.setup() };
 }
-
-const addForm = () => within(document.querySelector<HTMLElement>('.card-add')!);
 
 const names = (ed: { state: () => { zonesConfig: { zones: { name: string }[] } | null } }) =>
   ed.state().zonesConfig!.zones.map((z) => z.name);
@@ -29,9 +29,45 @@ describe('zone list', () => {
   it.each([
     [[], 'Projet vierge. Ajoutez votre première zone !'],
     [['Salon'], '1 zone(s) configurée(s)'],
-  ])('counts %j', async (list, line) => {
+    [['Salon', 'Cuisine'], '2 zone(s) configurée(s)'],
+  ])('counts %j, one card per zone', async (list, line) => {
     const ed = await zoneList(zoneFixtures(...list));
-    expect(ed.panel().querySelector('.card .text-muted')!.textContent).toBe(line);
+    expect(ed.inPanel().getByText(line)).toBeInTheDocument();
+    expect(ed.inPanel().queryAllByLabelText('ID')).toHaveLength(list.length);
+    list.forEach((name, n) => expect(ed.card(n).getByLabelText('Nom de la zone')).toHaveValue(name));
+  });
+
+  it.each([
+    {
+      language: 'fr' as const,
+      fields: ['ID', 'Nom de la zone', 'Nom du fichier (modifiable, sans .json)', 'Icône SF Symbol (ex: sofa.fill, bed.double.fill)'],
+      charsHint: 'Seuls les lettres, chiffres, tirets et underscores sont autorisés.',
+      bin: 'Supprimer',
+      add: { button: '➕ Ajouter une zone', name: 'Nom de la zone', preview: 'Fichier qui sera créé', icon: 'Icône SF Symbol' },
+      iconHint: 'Quelques icônes : house.fill, sofa.fill, bed.double.fill, fork.knife, desktopcomputer, tv.fill',
+    },
+    {
+      language: 'en' as const,
+      fields: ['ID', 'Zone name', 'File name (editable, without .json)', 'SF Symbol Icon (e.g.: sofa.fill, bed.double.fill)'],
+      charsHint: 'Only letters, numbers, dashes and underscores are allowed.',
+      bin: 'Delete',
+      add: { button: '➕ Add zone', name: 'Zone name', preview: 'File that will be created', icon: 'SF Symbol Icon' },
+      iconHint: 'Some icons: house.fill, sofa.fill, bed.double.fill, fork.knife, desktopcomputer, tv.fill',
+    },
+  ])('names every field by its caption and hint in $language', async (c) => {
+    const ed = await zoneList(zoneFixtures('Salon'), newFake(), c.language);
+    const values = [1, 'Salon', 'Salon', 'house.fill'];
+    c.fields.forEach((label, i) => expect(ed.card(0).getByLabelText(label)).toHaveValue(values[i]));
+    expect(ed.card(0).getByText('.json')).toBeInTheDocument();
+    expect(ed.card(0).getByText(c.charsHint)).toBeInTheDocument();
+    expect(ed.card(0).getByRole('button', { name: '🗑️' })).toHaveAccessibleDescription(c.bin);
+    const { add } = c;
+    await ed.user.click(ed.inPanel().getByRole('button', { name: add.button }));
+    const form = within(ed.inPanel().getAllByLabelText(add.name).at(-1)!.closest<HTMLElement>('.card')!);
+    await ed.user.keyboard('Cuisine');
+    expect(form.getByLabelText(add.preview)).toHaveValue('Cuisine.json');
+    expect(form.getByLabelText(add.icon)).toHaveValue('house.fill');
+    expect(form.getByText(c.iconHint)).toBeInTheDocument();
   });
 
   it('marks repeated ids and shows the store\'s refusal in the error card', async () => {
@@ -41,21 +77,28 @@ describe('zone list', () => {
       { id: 3, name: 'C', data: zoneData({}) },
     ]);
     for (const n of [0, 1]) {
-      expect(ed.card(n).getByLabelText('ID')).toHaveClass('error');
-      expect(ed.card(n).getByText('Cet ID est déjà utilisé')).toBeInTheDocument();
+      expect(ed.card(n).getByLabelText('ID')).toBeInvalid();
+      expect(ed.card(n).getByLabelText('ID')).toHaveAccessibleDescription('Cet ID est déjà utilisé');
     }
-    expect(ed.card(2).getByLabelText('ID')).not.toHaveClass('error');
+    expect(ed.card(2).getByLabelText('ID')).toBeValid();
+    expect(ed.card(2).queryByText('Cet ID est déjà utilisé')).toBeNull();
     fireEvent.change(ed.card(2).getByLabelText('ID'), { target: { value: '2' } });
     expect(ed.card(2).getByLabelText('ID')).toHaveValue(3);
-    expect(ed.panel().querySelector('.card-error')!.textContent).toBe(
-      "⚠️ L'ID 2 est déjà utilisé par une autre zone",
-    );
+    expect(ed.errorLine()).toBe("⚠️ L'ID 2 est déjà utilisé par une autre zone");
     fireEvent.change(ed.card(2).getByLabelText('ID'), { target: { value: '' } });
     expect(ed.state().zonesConfig!.zones[2]!.id).toBe(0);
   });
 
+  it('sends an icon as typed, untrimmed', async () => {
+    const ed = await zoneList(zoneFixtures('Salon'));
+    const field = ed.card(0).getByLabelText(/Icône SF Symbol/);
+    fireEvent.change(field, { target: { value: ' sofa.fill ' } });
+    expect(ed.state().zonesConfig!.zones[0]!).toMatchObject({ icon: ' sofa.fill ' });
+    expect(field).toHaveValue(' sofa.fill ');
+  });
+
   it.each([
-    ['leaving the field', ' cuisine_2 ', (f: HTMLElement) => fireEvent.blur(f), 'cuisine_2'],
+    ['leaving the field', ' cuisine_2 ', (f: HTMLElement) => f.blur(), 'cuisine_2'],
     ['pressing Enter', 'cuisine-3', (f: HTMLElement) => fireEvent.keyDown(f, { key: 'Enter' }), 'cuisine-3'],
   ])('commits a typed file name on %s, trimmed, and moves the file', async (_label, text, commit, stored) => {
     const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
@@ -69,6 +112,7 @@ describe('zone list', () => {
     await waitFor(() => expect(ed.state().zonesConfig!.zones[1]!.filename).toBe(stored));
     expect(projectFiles(ed.folder)).toEqual(['Salon.json', `${stored}.json`, 'zones.config.json'].sort());
     expect(field).toHaveValue(stored);
+    expect(field).not.toHaveFocus();
   });
 
   it.each([
@@ -120,19 +164,17 @@ describe('zone list', () => {
     const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
     fireEvent.change(ed.card(1).getByLabelText('Nom de la zone'), { target: { value: 'Salon' } });
     await waitFor(() => expect(ed.card(1).getByLabelText('Nom de la zone')).toHaveValue('Cuisine'));
-    expect(ed.panel().querySelector('.card-error')!.textContent).toBe(
-      '⚠️ Une zone avec le fichier "Salon.json" existe déjà',
-    );
+    expect(ed.errorLine()).toBe('⚠️ Une zone avec le fichier "Salon.json" existe déjà');
   });
 });
 
 describe('add form', () => {
   it('takes the focus, previews the store\'s file name and keeps its text on Cancel', async () => {
     const ed = await zoneList(zoneFixtures('Salon'));
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '➕ Ajouter une zone' }));
-    const name = addForm().getByPlaceholderText('Ex: Salon');
+    await ed.user.click(ed.addButton()!);
+    const name = ed.addForm().getByLabelText('Nom de la zone');
     expect(name).toHaveFocus();
-    const create = ed.inPanel().getByRole('button', { name: '✅ Créer la zone' });
+    const create = ed.createButton()!;
     const preview = () => ed.inPanel().queryByLabelText('Fichier qui sera créé');
     expect(preview()).toBeNull();
     for (const [typed, file, enabled] of [
@@ -142,52 +184,60 @@ describe('add form', () => {
     ] as const) {
       fireEvent.change(name, { target: { value: typed } });
       expect(preview()).toHaveValue(file);
-      expect((create as HTMLButtonElement).disabled).toBe(!enabled);
+      expect(preview()).toHaveAttribute('readonly');
+      if (enabled) expect(create).toBeEnabled();
+      else expect(create).toBeDisabled();
     }
-    fireEvent.change(addForm().getByPlaceholderText('Ex: house.fill'), { target: { value: 'bed.double.fill' } });
+    fireEvent.change(ed.addForm().getByLabelText('Icône SF Symbol'), { target: { value: 'bed.double.fill' } });
     await ed.user.click(ed.inPanel().getByRole('button', { name: '✕ Annuler' }));
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '➕ Ajouter une zone' }));
-    expect(addForm().getByPlaceholderText('Ex: Salon')).toHaveValue('!!!');
-    expect(addForm().getByPlaceholderText('Ex: house.fill')).toHaveValue('bed.double.fill');
+    expect(ed.createButton()).toBeNull();
+    await ed.user.click(ed.addButton()!);
+    expect(ed.addForm().getByLabelText('Nom de la zone')).toHaveValue('!!!');
+    expect(ed.addForm().getByLabelText('Icône SF Symbol')).toHaveValue('bed.double.fill');
+    expect(ed.fake.calls).toEqual([]);
   });
 
   it('waits for the store, adds once whatever the clicks, then clears and closes', async () => {
     const fake = newFake();
     const ed = await zoneList(zoneFixtures('Salon'), fake);
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '➕ Ajouter une zone' }));
-    await ed.user.type(addForm().getByPlaceholderText('Ex: Salon'), ' Cuisine ');
+    await ed.user.click(ed.addButton()!);
+    await ed.user.type(ed.addForm().getByLabelText('Nom de la zone'), ' Cuisine ');
     const gate = fake.hold({ cmd: 'write_text_file' });
-    const create = ed.inPanel().getByRole('button', { name: '✅ Créer la zone' });
+    const create = ed.createButton()!;
     await ed.user.click(create);
     await gate.reached;
     expect(create).toBeDisabled();
     await ed.user.click(create);
-    expect(addForm().getByPlaceholderText('Ex: Salon')).toBeInTheDocument();
+    expect(ed.addForm().getByLabelText('Nom de la zone')).toBeInTheDocument();
     await act(async () => {
       gate.release();
     });
-    await waitFor(() => expect(ed.panel().querySelector('.card-add')).toBeNull());
+    await waitFor(() => expect(ed.createButton()).toBeNull());
     expect(names(ed)).toEqual(['Salon', 'Cuisine']);
-    expect(ed.panel().querySelector('.card-error')).toBeNull();
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '➕ Ajouter une zone' }));
-    expect(addForm().getByPlaceholderText('Ex: Salon')).toHaveValue('');
-    expect(addForm().getByPlaceholderText('Ex: house.fill')).toHaveValue('house.fill');
+    expect(ed.errorLine()).toBeNull();
+    await ed.user.click(ed.addButton()!);
+    expect(ed.addForm().getByLabelText('Nom de la zone')).toHaveValue('');
+    expect(ed.addForm().getByLabelText('Icône SF Symbol')).toHaveValue('house.fill');
   });
 
   it('closes and clears after a refusal too, the store\'s message above the cards', async () => {
     const ed = await zoneList(zoneFixtures('Salon'));
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '➕ Ajouter une zone' }));
-    await ed.user.type(addForm().getByPlaceholderText('Ex: Salon'), 'Salon');
-    await ed.user.click(ed.inPanel().getByRole('button', { name: '✅ Créer la zone' }));
-    await waitFor(() => expect(ed.panel().querySelector('.card-add')).toBeNull());
-    expect(ed.panel().querySelector('.card-error')!.textContent).toBe(
-      '⚠️ Une zone avec le fichier "Salon.json" existe déjà',
-    );
+    await ed.user.click(ed.addButton()!);
+    await ed.user.type(ed.addForm().getByLabelText('Nom de la zone'), 'Salon');
+    await ed.user.click(ed.createButton()!);
+    await waitFor(() => expect(ed.createButton()).toBeNull());
+    expect(ed.addButton()).toBeInTheDocument();
+    const error = ed.inPanel().getByText('⚠️ Une zone avec le fichier "Salon.json" existe déjà');
+    // Above the first zone card.
+    expect(error.compareDocumentPosition(ed.inPanel().getByLabelText('ID'))).toBe(Node.DOCUMENT_POSITION_FOLLOWING);
     expect(names(ed)).toEqual(['Salon']);
   });
 });
 
 describe('zone delete warning', () => {
+  const warningOf = (ed: Awaited<ReturnType<typeof zoneList>>, n: number) =>
+    ed.card(n).queryByRole('alertdialog', { name: '⚠️ Supprimer cette zone ?' });
+
   it('names the stored file in strong text, markup as text, and deletes on confirmation', async () => {
     const markup = '<img src=x onerror=alert(1)>';
     const ed = await zoneList([
@@ -198,19 +248,28 @@ describe('zone delete warning', () => {
     fireEvent.change(field, { target: { value: 'typed' } });
     await ed.user.click(ed.card(1).getByRole('button', { name: '🗑️' }));
     expect(ed.card(1).queryByRole('button', { name: '🗑️' })).toBeNull();
-    const warning = ed.panel().querySelector('.delete-warning')!;
-    expect(warning.querySelector('strong')!.textContent).toBe(`${markup}.json`);
+    const warning = warningOf(ed, 1)!;
+    expect(within(warning).getByText(`${markup}.json`).tagName).toBe('STRONG');
     expect(warning.querySelector('img')).toBeNull();
-    expect(warning.querySelector('.delete-warning-text')!.textContent).toBe(
-      `Le fichier ${markup}.json sera supprimé définitivement.Cette action est irréversible !`,
+    expect(warning.textContent).toBe(
+      '⚠️ Supprimer cette zone ?' +
+        `Le fichier ${markup}.json sera supprimé définitivement.Cette action est irréversible !` +
+        'Annuler🗑️ Supprimer définitivement',
     );
     // Opening another zone's warning closes this one.
     await ed.user.click(ed.card(0).getByRole('button', { name: '🗑️' }));
-    expect(ed.panel().querySelectorAll('.delete-warning')).toHaveLength(1);
+    expect(ed.inPanel().getAllByRole('alertdialog')).toHaveLength(1);
+    expect(warningOf(ed, 0)).toBeInTheDocument();
+    expect(ed.card(1).getByRole('button', { name: '🗑️' })).toBeInTheDocument();
     await ed.user.click(ed.card(1).getByRole('button', { name: '🗑️' }));
+    // The second click of a double click never confirms.
+    fireEvent.click(ed.inPanel().getByRole('button', { name: '🗑️ Supprimer définitivement' }), { detail: 2 });
+    await act(async () => {});
+    expect(warningOf(ed, 1)).toBeInTheDocument();
+    expect(ed.fake.calls).toEqual([]);
     await ed.user.click(ed.inPanel().getByRole('button', { name: '🗑️ Supprimer définitivement' }));
+    expect(ed.inPanel().queryByRole('alertdialog')).toBeNull();
     await waitFor(() => expect(names(ed)).toEqual(['Salon']));
-    expect(ed.panel().querySelector('.delete-warning')).toBeNull();
     expect(fs.existsSync(path.join(ed.folder, `${markup}.json`))).toBe(false);
   });
 
@@ -218,14 +277,22 @@ describe('zone delete warning', () => {
     const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
     await ed.user.click(ed.card(0).getByRole('button', { name: '🗑️' }));
     fireEvent.change(ed.card(0).getByLabelText('ID'), { target: { value: '7' } });
-    expect(ed.panel().querySelector('.delete-warning')).toBeNull();
+    expect(ed.inPanel().queryByRole('alertdialog')).toBeNull();
+    expect(ed.card(0).getByRole('button', { name: '🗑️' })).toBeInTheDocument();
     // Cuisine takes the former id: the warning does not come back on it.
     fireEvent.change(ed.card(1).getByLabelText('ID'), { target: { value: '1' } });
     expect(ed.state().zonesConfig!.zones.map((z) => z.id)).toEqual([7, 1]);
-    expect(ed.panel().querySelector('.delete-warning')).toBeNull();
+    expect(ed.inPanel().queryByRole('alertdialog')).toBeNull();
     await ed.user.click(ed.card(1).getByRole('button', { name: '🗑️' }));
     await ed.user.click(ed.inPanel().getByRole('button', { name: 'Annuler' }));
-    expect(ed.panel().querySelector('.delete-warning')).toBeNull();
+    expect(ed.inPanel().queryByRole('alertdialog')).toBeNull();
     expect(names(ed)).toEqual(['Salon', 'Cuisine']);
+  });
+
+  it('stays open through an edit that keeps its id', async () => {
+    const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
+    await ed.user.click(ed.card(1).getByRole('button', { name: '🗑️' }));
+    fireEvent.change(ed.card(1).getByLabelText(/Icône SF Symbol/), { target: { value: 'fork.knife' } });
+    expect(warningOf(ed, 1)).toBeInTheDocument();
   });
 });

@@ -1,11 +1,14 @@
 import { memo, useCallback, useId, useMemo, useRef, useState } from 'react';
-import type { KeyboardEvent, MouseEvent, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ZonesConfigEditorProps } from './types';
 import type { ZoneEntry } from './modelTypes';
 import { displayText } from '../shell/displayText';
 import { StrongText } from '../shell/StrongText';
 import { filenameFromName } from '../store';
+import { AddButton, TextField, useCardConfirmation } from './DeviceCard';
+import type { CardControl } from './DeviceCard';
+import { DeleteButton, DeleteWarning } from './DeleteControl';
 import { useLatestRef, useStableKeys } from './hooks';
 import { readIdText } from './joinReading';
 import { asList, member } from './shape';
@@ -14,13 +17,11 @@ const DEFAULT_ICON = 'house.fill';
 
 type UpdateZone = ZonesConfigEditorProps['onUpdateZone'];
 
-interface PendingDelete {
-  key: string;
-  id: unknown;
-}
-
 interface ZoneCardProps {
   itemKey: string;
+  index: number;
+  /** The card's key for its delete warning (see `warningKeys`). */
+  warningKey: string;
   entry: ZoneEntry;
   idTaken: boolean;
   filenameText: string;
@@ -28,6 +29,7 @@ interface ZoneCardProps {
   nameDraft: string | undefined;
   warningOpen: boolean;
   handlers: ZoneCardHandlers;
+  warning: CardControl;
 }
 
 interface ZoneCardHandlers {
@@ -36,9 +38,6 @@ interface ZoneCardHandlers {
   typeFilename: (key: string, text: string) => void;
   focusFilename: (key: string | null) => void;
   commitFilename: (key: string) => void;
-  askDelete: (key: string) => void;
-  cancelDelete: () => void;
-  confirmDelete: (key: string) => void;
 }
 
 const numberText = (value: unknown): string =>
@@ -46,30 +45,24 @@ const numberText = (value: unknown): string =>
 
 const ZoneCard = memo(function ZoneCard({
   itemKey,
+  index,
+  warningKey,
   entry,
   idTaken,
   filenameText,
   nameDraft,
   warningOpen,
   handlers,
+  warning,
 }: ZoneCardProps): ReactNode {
   const { t } = useTranslation();
-  const ids = { id: useId(), name: useId(), file: useId(), icon: useId() };
+  const ids = { id: useId(), idUsed: useId() };
   const id = member(entry, 'id');
   return (
     <div className="card">
       <div className="card-header">
         <span className="card-title">{t('zonesConfig.zoneTitle', { id: displayText(id) })}</span>
-        {warningOpen ? null : (
-          <button
-            type="button"
-            className="btn btn-small btn-danger"
-            title={t('common.delete')}
-            onClick={() => handlers.askDelete(itemKey)}
-          >
-            🗑️
-          </button>
-        )}
+        {warningOpen ? null : <DeleteButton title={t('common.delete')} onAsk={() => warning.ask(warningKey)} />}
       </div>
       <div className="zone-form">
         <div className="form-group">
@@ -82,86 +75,56 @@ const ZoneCard = memo(function ZoneCard({
             className={idTaken ? 'form-input error' : 'form-input'}
             min={1}
             value={numberText(id)}
+            aria-invalid={idTaken || undefined}
+            aria-describedby={idTaken ? ids.idUsed : undefined}
             onChange={(e) => handlers.update(itemKey, 'id', readIdText(e.currentTarget.value))}
           />
-          {idTaken ? <span className="form-error">{t('form.idUsed')}</span> : null}
+          {idTaken ? (
+            <span id={ids.idUsed} className="form-error">
+              {t('form.idUsed')}
+            </span>
+          ) : null}
         </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.name}>
-            {t('form.name')}
-          </label>
-          <input
-            id={ids.name}
-            type="text"
-            className="form-input"
-            placeholder={t('form.namePlaceholder')}
-            value={nameDraft ?? displayText(member(entry, 'name'))}
-            onChange={(e) => handlers.changeName(itemKey, e.currentTarget.value)}
-          />
-        </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.file}>
-            {t('form.filename')} <span className="label-hint">{t('form.filenameHint')}</span>
-          </label>
-          <div className="filename-input-group">
-            <input
-              id={ids.file}
-              type="text"
-              className="form-input"
-              placeholder={t('form.filenamePlaceholder')}
-              value={filenameText}
-              onChange={(e) => handlers.typeFilename(itemKey, e.currentTarget.value)}
-              onFocus={() => handlers.focusFilename(itemKey)}
-              onBlur={() => {
-                handlers.focusFilename(null);
-                handlers.commitFilename(itemKey);
-              }}
-              onKeyDown={(e: KeyboardEvent<HTMLInputElement>) => {
-                if (e.key === 'Enter') e.currentTarget.blur();
-              }}
-            />
-            <span className="filename-extension">.json</span>
-          </div>
-          <p className="form-hint">{t('form.filenameCharsHint')}</p>
-        </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.icon}>
-            {t('form.icon')} <span className="label-hint">{t('form.iconHint')}</span>
-          </label>
-          <input
-            id={ids.icon}
-            type="text"
-            className="form-input"
-            placeholder={t('form.iconPlaceholder')}
-            value={displayText(member(entry, 'icon'))}
-            onChange={(e) => handlers.update(itemKey, 'icon', e.currentTarget.value)}
-          />
-        </div>
+        <TextField
+          caption={t('form.name')}
+          placeholder={t('form.namePlaceholder')}
+          value={nameDraft ?? displayText(member(entry, 'name'))}
+          onChange={(text) => handlers.changeName(itemKey, text)}
+        />
+        <TextField
+          caption={t('form.filename')}
+          hint={t('form.filenameHint')}
+          placeholder={t('form.filenamePlaceholder')}
+          suffix=".json"
+          note={t('form.filenameCharsHint')}
+          value={filenameText}
+          onChange={(text) => handlers.typeFilename(itemKey, text)}
+          onFocus={() => handlers.focusFilename(itemKey)}
+          onLeave={() => {
+            handlers.focusFilename(null);
+            handlers.commitFilename(itemKey);
+          }}
+        />
+        <TextField
+          caption={t('form.icon')}
+          hint={t('form.iconHint')}
+          placeholder={t('form.iconPlaceholder')}
+          value={displayText(member(entry, 'icon'))}
+          onChange={(text) => handlers.update(itemKey, 'icon', text)}
+        />
       </div>
       {warningOpen ? (
-        <div className="delete-warning" role="alertdialog" aria-label={t('zonesConfig.deleteConfirm')}>
-          <p className="delete-warning-title">{t('zonesConfig.deleteConfirm')}</p>
-          <p className="delete-warning-text">
-            <StrongText k="zonesConfig.deleteWarning" values={{ filename: displayText(member(entry, 'filename')) }} />
-            <br />
-            {t('zonesConfig.deleteIrreversible')}
-          </p>
-          <div className="delete-warning-actions">
-            <button type="button" className="btn btn-secondary" onClick={handlers.cancelDelete}>
-              {t('zonesConfig.cancelButton')}
-            </button>
-            <button
-              type="button"
-              className="btn btn-danger"
-              onClick={(e: MouseEvent) => {
-                // The second click of a double click is never a confirmation.
-                if (e.detail <= 1) handlers.confirmDelete(itemKey);
-              }}
-            >
-              {t('zonesConfig.deleteButton')}
-            </button>
-          </div>
-        </div>
+        <DeleteWarning
+          question={t('zonesConfig.deleteConfirm')}
+          cancelLabel={t('zonesConfig.cancelButton')}
+          confirmLabel={t('zonesConfig.deleteButton')}
+          onCancel={warning.cancel}
+          onConfirm={() => warning.confirm(index)}
+        >
+          <StrongText k="zonesConfig.deleteWarning" values={{ filename: displayText(member(entry, 'filename')) }} />
+          <br />
+          {t('zonesConfig.deleteIrreversible')}
+        </DeleteWarning>
       ) : null}
     </div>
   );
@@ -185,7 +148,6 @@ function AddZoneForm({
   onCreate: () => void;
 }): ReactNode {
   const { t } = useTranslation();
-  const ids = { name: useId(), preview: useId(), icon: useId() };
   return (
     <div className="card card-add">
       <div className="card-header">
@@ -195,48 +157,23 @@ function AddZoneForm({
         </button>
       </div>
       <div className="zone-form">
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.name}>
-            {t('form.name')}
-          </label>
-          <input
-            id={ids.name}
-            type="text"
-            className="form-input"
-            placeholder={t('form.namePlaceholder')}
-            value={name}
-            autoFocus
-            onChange={(e) => onName(e.currentTarget.value)}
-          />
-        </div>
+        <TextField
+          caption={t('form.name')}
+          placeholder={t('form.namePlaceholder')}
+          value={name}
+          autoFocus
+          onChange={onName}
+        />
         {name.length > 0 ? (
-          <div className="form-group">
-            <label className="form-label" htmlFor={ids.preview}>
-              {t('form.fileCreated')}
-            </label>
-            <input
-              id={ids.preview}
-              type="text"
-              className="form-input form-input-readonly"
-              readOnly
-              value={`${filenameFromName(name)}.json`}
-            />
-          </div>
+          <TextField caption={t('form.fileCreated')} value={`${filenameFromName(name)}.json`} readOnly />
         ) : null}
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.icon}>
-            {t('form.icon')}
-          </label>
-          <input
-            id={ids.icon}
-            type="text"
-            className="form-input"
-            placeholder={t('form.iconPlaceholder')}
-            value={icon}
-            onChange={(e) => onIcon(e.currentTarget.value)}
-          />
-          <p className="form-hint">{t('form.iconSuggestions')}</p>
-        </div>
+        <TextField
+          caption={t('form.icon')}
+          placeholder={t('form.iconPlaceholder')}
+          note={t('form.iconSuggestions')}
+          value={icon}
+          onChange={onIcon}
+        />
         <button
           type="button"
           className="btn btn-primary"
@@ -261,8 +198,6 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
   const [newZoneIcon, setNewZoneIcon] = useState(DEFAULT_ICON);
   const [creating, setCreating] = useState(false);
   const creatingRef = useRef(false);
-
-  const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
 
   // Typed file names by card; replaced whenever the store's list changes, except the text of
   // the field being typed in, so that a store change landing mid-typing does not wipe it.
@@ -294,15 +229,16 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
     [keyIndexRef, latest],
   );
 
-  // A warning belongs to one card and the id it showed; an id edit or a delete closes it.
-  let warning = pendingDelete;
-  if (warning !== null) {
-    const i = keyIndex.get(warning.key);
-    if (i === undefined || member(zones[i], 'id') !== warning.id) {
-      warning = null;
-      setPendingDelete(null);
-    }
-  }
+  // A warning asks about one zone id: keyed by card and id, an id edit closes it, and no card
+  // that takes the id afterwards inherits it.
+  const warningKeys = useMemo(
+    () => keys.map((key, i) => `${key}:${JSON.stringify(member(zones[i], 'id'))}`),
+    [keys, zones],
+  );
+  const { pendingKey, control: warning } = useCardConfirmation(warningKeys, (index) => {
+    const entry = zones[index];
+    if (entry) void latest.current.onDeleteZone(member(entry, 'id') as number);
+  });
 
   const handlers = useMemo<ZoneCardHandlers>(() => {
     const send: (...args: Parameters<UpdateZone>) => unknown = (id, field, value) =>
@@ -347,16 +283,6 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
         const stored = member(entry, 'filename');
         const trimmed = (draftsRef.current.get(key) ?? displayText(stored)).trim();
         if (trimmed !== '' && trimmed !== stored) send(member(entry, 'id') as number, 'filename', trimmed);
-      },
-      askDelete: (key) => {
-        const entry = entryOf(key);
-        if (entry) setPendingDelete({ key, id: member(entry, 'id') });
-      },
-      cancelDelete: () => setPendingDelete(null),
-      confirmDelete: (key) => {
-        const entry = entryOf(key);
-        setPendingDelete(null);
-        if (entry) void latest.current.onDeleteZone(member(entry, 'id') as number);
       },
     };
   }, [entryOf, latest, draftsRef]);
@@ -413,12 +339,15 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
           <ZoneCard
             key={key}
             itemKey={key}
+            index={index}
+            warningKey={warningKeys[index]!}
             entry={entry}
             idTaken={(idCounts.get(member(entry, 'id')) ?? 0) > 1}
             filenameText={typed ?? displayText(member(entry, 'filename'))}
             nameDraft={nameDrafts.get(key)}
-            warningOpen={warning !== null && warning.key === key}
+            warningOpen={pendingKey === warningKeys[index]}
             handlers={handlers}
+            warning={warning}
           />
         );
       })}
@@ -433,14 +362,7 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
           onCreate={() => void create()}
         />
       ) : (
-        <button
-          type="button"
-          className="btn btn-secondary"
-          style={{ marginTop: 16 }}
-          onClick={() => setShowAddForm(true)}
-        >
-          {t('zonesConfig.addZone')}
-        </button>
+        <AddButton label={t('zonesConfig.addZone')} onClick={() => setShowAddForm(true)} />
       )}
     </>
   );
