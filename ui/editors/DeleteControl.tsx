@@ -55,8 +55,8 @@ export function DeleteControl({
 }
 
 /**
- * The confirmation of a delete that removes a file: it spells out what goes, so it closes its
- * card below the fields instead of replacing the bin in place. The card hides its bin while it
+ * The confirmation of a delete that removes a file: it spells out what goes, so it stands at
+ * the foot of its card instead of replacing the bin in place. The card hides its bin while it
  * is open; a repeat click never confirms here either.
  */
 export function DeleteWarning({
