@@ -6,14 +6,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as analytics from '../analytics';
 import { listFiles, opened, projectWith, readFile, zoneFileText } from './test-support';
 
-vi.mock('../analytics', () => ({
-  trackProjectCreated: vi.fn(),
-  trackProjectOpened: vi.fn(),
-  trackProjectSaved: vi.fn(),
-  trackZoneCreated: vi.fn(),
-  trackZoneDeleted: vi.fn(),
-  trackDeviceAdded: vi.fn(),
-}));
+vi.mock('../analytics', () => import('./analytics-mock'));
 
 beforeEach(() => {
   vi.clearAllMocks();

@@ -14,14 +14,7 @@ import {
   zonesConfigText,
 } from './test-support';
 
-vi.mock('../analytics', () => ({
-  trackProjectCreated: vi.fn(),
-  trackProjectOpened: vi.fn(),
-  trackProjectSaved: vi.fn(),
-  trackZoneCreated: vi.fn(),
-  trackZoneDeleted: vi.fn(),
-  trackDeviceAdded: vi.fn(),
-}));
+vi.mock('../analytics', () => import('./analytics-mock'));
 
 const OPEN_TITLE = 'Sélectionner un dossier de projet Orlune';
 const CREATE_TITLE = 'Sélectionner un dossier pour le nouveau projet';

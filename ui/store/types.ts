@@ -67,6 +67,7 @@ export type ProjectStore = Readonly<ProjectState> & { readonly totalErrors: Issu
 
 export type ProjectStoreListener = (next: ProjectStore, previous: ProjectStore) => void;
 
+/** Both functions may be called on their own, without the object (the views' adapter does). */
 export interface ProjectStoreApi {
   /** The same object until the state changes. */
   getState(): ProjectStore;

@@ -16,14 +16,7 @@ import {
   zonesConfigText,
 } from './test-support';
 
-vi.mock('../analytics', () => ({
-  trackProjectCreated: vi.fn(),
-  trackProjectOpened: vi.fn(),
-  trackProjectSaved: vi.fn(),
-  trackZoneCreated: vi.fn(),
-  trackZoneDeleted: vi.fn(),
-  trackDeviceAdded: vi.fn(),
-}));
+vi.mock('../analytics', () => import('./analytics-mock'));
 
 beforeEach(() => {
   vi.clearAllMocks();

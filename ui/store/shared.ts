@@ -1,0 +1,36 @@
+// Helpers that several groups of operations use: paths, the text form of hand-edited members,
+// the project-wide issue list.
+import { validateZone, type LoadedZone, type ValidationIssue } from '../model';
+
+/** Not null, false, 0, NaN or the empty text. */
+export const isSet = (value: unknown): boolean => !!value;
+
+/**
+ * A zone entry's member as text. Hand-edited lists can hold an object whose "toString" is no
+ * function, which String() refuses: that must not stop a load or a save.
+ */
+export function textOf(value: unknown): string {
+  try {
+    return String(value);
+  } catch {
+    return Object.prototype.toString.call(value);
+  }
+}
+
+export const configPath = (folder: string) => `${folder}/zones.config.json`;
+export const zonePath = (folder: string, filename: unknown) => `${folder}/${textOf(filename)}.json`;
+
+export function issuesOf(map: Map<number, LoadedZone>): ValidationIssue[] {
+  const issues: ValidationIssue[] = [];
+  for (const zone of map.values()) if (Array.isArray(zone.errors)) issues.push(...zone.errors);
+  return issues;
+}
+
+/** The issues of edited data; data that no longer reads keeps the issues it had. */
+export function revalidate(name: unknown, filename: unknown, data: unknown, fallback: ValidationIssue[]): ValidationIssue[] {
+  try {
+    return validateZone(name as string, filename as string, data);
+  } catch {
+    return fallback;
+  }
+}
