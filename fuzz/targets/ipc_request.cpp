@@ -11,6 +11,7 @@
 
 #include "channel/wire.h"
 #include "check.h"
+#include "orlune/context/text.h"
 
 using namespace orlune;
 using namespace orlune::channel;
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const WireCall& call = std::get<WireCall>(read);
   FUZZ_CHECK(request.method == "POST");
-  FUZZ_CHECK(is_valid_utf8(call.key));
+  FUZZ_CHECK(context::is_valid_utf8(call.key));
   FUZZ_CHECK(call.origin == *request.headers.find("Origin"));
 
   if (const auto* body = std::get_if<Json>(&call.body)) {

@@ -29,14 +29,14 @@ std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-// The framework-side state that exists from the first step on: the invoke key, the services
-// and the app's command handler, and the platform objects the services may hold on to.
+// The framework-side state that exists before the context: the invoke key, the services and
+// the app's command handler, and the platform objects the services may hold on to.
 struct Builder final : ServiceHost {
   std::string invoke_key = make_invoke_key();
   ServiceRegistry services;
   AppCommandHandler app_handler = [](CommandCall) { return false; };
   platform::Platform platform;
-  std::unique_ptr<context::PermissionCheck> permissions;  // from step 8 on
+  std::unique_ptr<context::PermissionCheck> permissions;  // once the context exists
 
   MainLoop& main_loop() override { return platform.main_loop(); }
   FolderPicker& folder_picker() override { return platform.folder_picker(); }
@@ -74,7 +74,9 @@ void* context_thread_entry(void* arg) {
   return nullptr;
 }
 
-// Steps 6 and 7: the context is built on a thread of its own with an 8 MiB stack.
+// The context (configuration, embedded page, permission state) is built on a thread of its own
+// with an 8 MiB stack, as its generated tables are deep; the thread is joined at once, so it
+// never runs beside anything else. A failure there ends the process before any window exists.
 context::AppContext build_context_on_thread(const Seams& seams) {
   ContextSlot slot;
   slot.inject_failure = seams.fail_context;
@@ -125,20 +127,13 @@ platform::WindowSpec window_spec(const context::AppContext& ctx) {
   return spec;
 }
 
-}  // namespace
-
-void run(int argc, char** argv) {
-  const bool automation = has_arg(argc, argv, "--automation");
-  // Before any thread or engine call: an inspector server would hand the page, and with it the
-  // channel, to any local process. A WebDriver session keeps the engine's environment as given.
-  if (!automation) platform::close_inspector_servers();
-  const Seams seams = read_seams(argc, argv);
-
-  // 1. The builder; the invoke key is made here.
+// The framework side of the application before its context exists: the launch's invoke key,
+// the three services in the order opener, dialog, file system, and the shell's own command
+// handler. It comes first because nothing it holds needs the context, and the key must exist
+// before any page script that carries it is written.
+std::unique_ptr<Builder> assemble_builder(const Seams& seams) {
   auto builder = std::make_unique<Builder>();
-  // 2.-4. opener (link clicks on), dialog, file system.
   register_services(builder->services, *builder);
-  // 5. The app's own commands.
   builder->app_handler = dispatch_command_once;
   if (seams.probe_commands) {
     platform::Platform* p = &builder->platform;
@@ -148,25 +143,33 @@ void run(int argc, char** argv) {
       return true;
     };
   }
-  // 6.-7.
-  auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
+  return builder;
+}
 
-  // 8. The application: permission state, channel, task runtime, windowing.
+// What the running application holds; it lives until the process ends.
+struct Application {
   std::unique_ptr<LazyThreadPool> pool;
   std::unique_ptr<Channel> channel;
   platform::ShellSetup setup;
+};
+
+// Everything that needs the context: the permission check made from its state, the task
+// runtime and the channel over the builder's services, and the window and page it describes.
+// Any failure here is fatal, before the display is opened.
+Application build_application(Builder& builder, context::AppContext& ctx, const Seams& seams,
+                              bool automation) {
+  Application app;
   try {
     if (seams.fail_app_build) throw std::runtime_error("application build failed (injected fault)");
-    builder->permissions =
-        std::make_unique<context::PermissionCheck>(std::move(ctx->permission_state));
-    pool = std::make_unique<LazyThreadPool>();
+    builder.permissions = std::make_unique<context::PermissionCheck>(std::move(ctx.permission_state));
+    app.pool = std::make_unique<LazyThreadPool>();
     ChannelSetup cs;
-    cs.invoke_key = builder->invoke_key;
-    cs.services = &builder->services;
-    cs.app_handler = builder->app_handler;
-    cs.permissions = builder->permissions.get();
-    cs.main_loop = &builder->platform.main_loop();
-    cs.tasks = pool.get();
+    cs.invoke_key = builder.invoke_key;
+    cs.services = &builder.services;
+    cs.app_handler = builder.app_handler;
+    cs.permissions = builder.permissions.get();
+    cs.main_loop = &builder.platform.main_loop();
+    cs.tasks = app.pool.get();
     cs.local_origins = {std::string(context::kAppOrigin), std::string(channel::kIpcOrigin)};
     cs.log_error = [](std::string_view line) {
       std::string text(line);
@@ -174,14 +177,15 @@ void run(int argc, char** argv) {
       std::fwrite(text.data(), 1, text.size(), stderr);
       std::fflush(stderr);
     };
-    channel = std::make_unique<Channel>(std::move(cs));
+    app.channel = std::make_unique<Channel>(std::move(cs));
 
-    const context::WindowSettings& w = ctx->config.app.windows.at(0);
-    setup.window = window_spec(*ctx);
+    platform::ShellSetup& setup = app.setup;
+    const context::WindowSettings& w = ctx.config.app.windows.at(0);
+    setup.window = window_spec(ctx);
     if (seams.drag_drop_off) setup.window.drag_drop = false;
     setup.start_url = std::string(context::kAppOrigin) + "/" + w.url;
-    setup.page_scripts.push_back(bridge_script(builder->invoke_key));
-    for (auto& script : builder->services.page_scripts()) setup.page_scripts.push_back(script);
+    setup.page_scripts.push_back(bridge_script(builder.invoke_key));
+    for (auto& script : builder.services.page_scripts()) setup.page_scripts.push_back(script);
     if (seams.bench_ipc) {
       setup.page_scripts.push_back(bench_ipc_script());
       setup.on_title = [](std::string_view title) {
@@ -191,38 +195,62 @@ void run(int argc, char** argv) {
         }
       };
     }
-    const context::AssetTable* assets = &ctx->assets;
+    const context::AssetTable* assets = &ctx.assets;
     setup.serve_asset = [assets](std::string_view uri) {
       auto r = context::serve_asset(*assets, uri);
       return platform::AssetAnswer{r.status, std::move(r.headers), std::move(r.body)};
     };
-    setup.channel = channel.get();
+    setup.channel = app.channel.get();
     setup.automation = automation;
     setup.fail_ipc_scheme = seams.fail_ipc_scheme;
     setup.fail_raw_body_read = seams.fail_raw_body_read;
     setup.accelerated_compositing = seams.compositing;
-    setup.data_dir = platform::user_data_dir() + "/" + ctx->config.identifier;
-    setup.cache_dir = platform::user_cache_dir() + "/" + ctx->config.identifier;
+    setup.data_dir = platform::user_data_dir() + "/" + ctx.config.identifier;
+    setup.cache_dir = platform::user_cache_dir() + "/" + ctx.config.identifier;
     if (automation) {
       if (const char* pick = std::getenv("ORLUNE_TEST_FOLDER_PICK")) {
-        builder->platform.script_folder_pick(std::string(pick));
+        builder.platform.script_folder_pick(std::string(pick));
       }
     }
   } catch (const std::exception& e) {
     fatal(std::string(kAppBuildFailure) + ": " + e.what());
   }
+  return app;
+}
 
-  // No display is this platform's form of "the web view cannot be created".
-  if (auto reason = builder->platform.init_windowing(argc, argv)) {
+// The display is opened only once the application is whole, so every earlier failure is
+// reported without one. No display is this platform's form of "the web view cannot be created".
+void open_display(Builder& builder, int& argc, char**& argv) {
+  if (auto reason = builder.platform.init_windowing(argc, argv)) {
     fatal(std::string(kSetupFailure) + *reason);
   }
+}
 
-  // 9. Runs until the last window closes. The loop's objects live until the process ends.
-  const int code = builder->platform.run(std::move(setup), [](const std::string& reason) {
+// The window and its web view are made as the loop's first task; the loop runs until the last
+// window closes, and its exit code ends the process. Nothing is torn down on the way out.
+[[noreturn]] void run_event_loop(Builder& builder, Application& app) {
+  const int code = builder.platform.run(std::move(app.setup), [](const std::string& reason) {
     fatal(std::string(kSetupFailure) + reason);
   });
   std::fflush(stdout);
   std::_Exit(code);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  const bool automation = has_arg(argc, argv, "--automation");
+  // Before any thread or engine call: an inspector server would hand the page, and with it the
+  // channel, to any local process. A WebDriver session keeps the engine's environment as given.
+  if (!automation) platform::close_inspector_servers();
+  const Seams seams = read_seams(argc, argv);
+
+  // The builder, context and application are never freed: the loop ends the process.
+  std::unique_ptr<Builder> builder = assemble_builder(seams);
+  auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
+  Application app = build_application(*builder, *ctx, seams, automation);
+  open_display(*builder, argc, argv);
+  run_event_loop(*builder, app);
 }
 
 void shell_main(int argc, char** argv) { run(argc, argv); }

@@ -101,12 +101,6 @@ bool json_nesting_exceeds(std::string_view text, std::size_t limit) {
   return false;
 }
 
-bool is_valid_utf8(std::string_view text) { return context::utf8_lossy(text) == text; }
-
-std::string percent_decode_lossy(std::string_view text) {
-  return context::utf8_lossy(context::percent_decode(text));
-}
-
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
   std::uint32_t v = 0;
   if (text.empty()) return std::nullopt;
@@ -143,13 +137,13 @@ std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request) {
   WireCall call;
   auto path = url_path(request.url);
   if (!path.empty()) path.remove_prefix(1);
-  call.key = percent_decode_lossy(path);
+  call.key = context::percent_decode_lossy(path);
 
   const auto& h = request.headers;
   auto id_header = [&](std::string_view name, std::uint32_t& out) -> std::optional<std::string> {
     const std::string* v = h.find(name);
     if (!v) return header_missing(name);
-    if (!is_valid_utf8(*v)) return std::string(name) + " header value must be a string";
+    if (!context::is_valid_utf8(*v)) return std::string(name) + " header value must be a string";
     auto n = parse_u32(*v);
     if (!n) return std::string(name) + " header value must be a numeric string";
     out = *n;
@@ -160,14 +154,14 @@ std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request) {
 
   const std::string* key = h.find(kInvokeKeyHeader);
   if (!key) return ipc_unreadable(header_missing(kInvokeKeyHeader));
-  if (!is_valid_utf8(*key)) {
+  if (!context::is_valid_utf8(*key)) {
     return ipc_unreadable(std::string(kInvokeKeyHeader) + " header value must be a string");
   }
   call.invoke_key = *key;
 
   const std::string* origin = h.find("Origin");
   if (!origin) return ipc_unreadable("missing Origin header");
-  if (!is_valid_utf8(*origin)) return ipc_unreadable("Origin header value must be a string");
+  if (!context::is_valid_utf8(*origin)) return ipc_unreadable("Origin header value must be a string");
   if (!looks_like_url(*origin)) return ipc_unreadable("Origin header is not a valid URL");
   call.origin = *origin;
 

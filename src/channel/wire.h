@@ -82,8 +82,6 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 bool json_nesting_exceeds(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // Helpers exposed for tests.
-std::string percent_decode_lossy(std::string_view text);
-bool is_valid_utf8(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 
 }  // namespace orlune::channel

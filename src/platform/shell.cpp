@@ -23,7 +23,11 @@
 #include "platform/call_book.h"
 #include "platform/compat.h"
 #include "platform/drop_tracker.h"
+#include "platform/drop_uris.h"
+#include "platform/folder_choice.h"
 #include "platform/gobject_ptr.h"
+#include "platform/navigation_policy.h"
+#include "platform/windowing_failure.h"
 
 namespace orlune::platform {
 namespace {
@@ -36,6 +40,9 @@ constexpr std::size_t kMaxParkedCalls = 64;
 // Calls after which an idle moment returns the allocator's freed memory to the system.
 constexpr std::size_t kTrimAfterCalls = 1000;
 constexpr guint kQuietMs = 500;
+
+static_assert(kDialogAccepted == GTK_RESPONSE_ACCEPT && kDialogDeleted == GTK_RESPONSE_DELETE_EVENT &&
+              kDialogCancelled == GTK_RESPONSE_CANCEL);
 
 // No C++ exception may unwind into GTK: every callback body runs through this.
 template <class F>
@@ -151,9 +158,7 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   void pick_folder(FolderDialogOptions options,
                    std::function<void(std::optional<std::string>)> done) override {
     if (scripted_pick) {
-      auto answer = *scripted_pick;
-      if (answer && answer->empty()) answer.reset();
-      done(std::move(answer));
+      done(scripted_folder(*scripted_pick));
       return;
     }
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -176,14 +181,11 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
         dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
           guarded("folder dialog", [&] {
             auto* fn = static_cast<std::function<void(std::optional<std::string>)>*>(data);
-            std::optional<std::string> chosen;
-            // Escape gives DELETE_EVENT, not CANCEL: everything but ACCEPT is a cancel.
-            if (response == GTK_RESPONSE_ACCEPT) {
-              if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-                chosen = path;
-                g_free(path);
-              }
-            }
+            char* path = response == GTK_RESPONSE_ACCEPT
+                             ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))
+                             : nullptr;
+            std::optional<std::string> chosen = chosen_folder(response, path);
+            g_free(path);
             auto run = std::move(*fn);
             *fn = nullptr;
             gtk_widget_destroy(GTK_WIDGET(d));
@@ -251,10 +253,8 @@ std::size_t Platform::unanswered_calls() const {
 
 std::optional<std::string> Platform::init_windowing(int& argc, char**& argv) {
   if (gtk_init_check(&argc, &argv)) return std::nullopt;
-  const char* display = gdk_get_display_arg_name();
-  if (!display) display = std::getenv("WAYLAND_DISPLAY");
-  if (!display) display = std::getenv("DISPLAY");
-  return std::string("cannot open display: ") + (display ? display : "");
+  return no_display_reason(gdk_get_display_arg_name(), std::getenv("WAYLAND_DISPLAY"),
+                           std::getenv("DISPLAY"));
 }
 
 std::string user_data_dir() { return g_get_user_data_dir(); }
@@ -399,27 +399,24 @@ void Platform::Impl::create_window() {
   if (w.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
-// The page must never be replaced by another document (unsaved edits would be lost): every
-// navigation or new window whose URL is not of the application's origin is refused, the
-// engine's own "open this file" navigation for a drop it handles included. Links that should
-// leave the application go to the opener service instead.
+// Navigations and new windows are judged by decide_policy (navigation_policy.h).
 void Platform::Impl::guard_navigation() {
   g_signal_connect(
       view, "decide-policy",
       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                      gpointer self) -> gboolean {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-          return FALSE;
+        PolicyRequest kind = PolicyRequest::response;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) kind = PolicyRequest::navigation;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) kind = PolicyRequest::new_window;
+        const char* uri = nullptr;
+        if (kind != PolicyRequest::response) {
+          WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+          uri = request ? webkit_uri_request_get_uri(request) : nullptr;
         }
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
         const std::string app = url_origin(static_cast<Impl*>(self)->setup.start_url);
-        if (uri && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && url_origin(uri) == app) {
-          return FALSE;
-        }
+        if (decide_policy(kind, uri, app) == PolicyVerdict::engine_default) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }),
@@ -493,17 +490,12 @@ void Platform::Impl::connect_drops() {
         if (!impl->drops.awaits_data(ctx)) return;
         g_signal_stop_emission_by_name(widget, "drag-data-received");
         guarded("file drop", [&] {
-          std::vector<std::string> offered;
-          if (gchar** uris = gtk_selection_data_get_uris(data)) {
-            for (gchar** u = uris; *u; ++u) {
-              if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-                offered.emplace_back(path);
-                g_free(path);
-              }
-            }
-            g_strfreev(uris);
+          std::vector<std::string> uris;
+          if (gchar** list = gtk_selection_data_get_uris(data)) {
+            for (gchar** u = list; *u; ++u) uris.emplace_back(*u);
+            g_strfreev(list);
           }
-          auto paths = impl->drops.take(ctx, std::move(offered));
+          auto paths = impl->drops.take(ctx, dropped_paths(uris));
           if (!paths) return;
           gtk_drag_finish(ctx, !paths->empty(), FALSE, time);
           if (!paths->empty()) {

@@ -14,21 +14,11 @@
 namespace orlune {
 namespace {
 
-class QueueLoop final : public MainLoop {
+// Holds what is posted to the main loop or spawned on the task runtime until the test drains
+// it, so a test decides when each side runs.
+class TaskQueue final : public MainLoop, public TaskRunner {
  public:
   void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
-  void drain() {
-    while (!tasks.empty()) {
-      auto t = std::move(tasks.front());
-      tasks.pop_front();
-      t();
-    }
-  }
-  std::deque<std::function<void()>> tasks;
-};
-
-class QueueRunner final : public TaskRunner {
- public:
   void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
   void drain() {
     while (!tasks.empty()) {
@@ -112,8 +102,8 @@ class ChannelTest : public ::testing::Test {
     return *slot;
   }
 
-  QueueLoop loop;
-  QueueRunner runner;
+  TaskQueue loop;
+  TaskQueue runner;
   std::vector<std::string> log;
   std::vector<Invocation> seen;
   std::deque<std::vector<Answer>> answers;

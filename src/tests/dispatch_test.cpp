@@ -29,15 +29,20 @@ std::string error_text(const Result& r) {
 }
 
 TEST(dispatch_test, greet_answers_with_the_name_and_the_closing_sentence) {
-  EXPECT_EQ(kGreetClosing.size(), 32u);
-  EXPECT_EQ(kGreetClosing.front(), '!');
-  EXPECT_EQ(kGreetClosing.back(), '!');
-  for (const char* name : {"abc", "", "Zoë 🏠", "  spaced  "}) {
-    auto r = greet("greet", Json{{"name", name}});
-    ASSERT_TRUE(r.taken);
-    ASSERT_TRUE(r.outcome && !r.outcome->is_error()) << name;
-    EXPECT_EQ(std::get<Json>(r.outcome->value()),
-              "Hello, " + std::string(name) + std::string(kGreetClosing));
+  struct Case {
+    const char* name;
+    const char* answer;
+  } cases[] = {
+      {"abc", "Hello, abc! Greetings from the native app!"},
+      {"", "Hello, ! Greetings from the native app!"},
+      {"Zoë 🏠", "Hello, Zoë 🏠! Greetings from the native app!"},
+      {"  spaced  ", "Hello,   spaced  ! Greetings from the native app!"},
+  };
+  for (const auto& c : cases) {
+    auto r = greet("greet", Json{{"name", c.name}});
+    ASSERT_TRUE(r.taken) << c.name;
+    ASSERT_TRUE(r.outcome && !r.outcome->is_error()) << c.name;
+    EXPECT_EQ(std::get<Json>(r.outcome->value()), c.answer) << c.name;
   }
 }
 

@@ -301,15 +301,6 @@ TEST(wire_test, nesting_scan_skips_string_contents) {
   }
 }
 
-TEST(wire_test, percent_decoding) {
-  EXPECT_EQ(percent_decode_lossy("a%20b"), "a b");
-  EXPECT_EQ(percent_decode_lossy("%2"), "%2");
-  EXPECT_EQ(percent_decode_lossy("%zz"), "%zz");
-  EXPECT_EQ(percent_decode_lossy("%C3%A9"), "\xc3\xa9");
-  EXPECT_EQ(percent_decode_lossy("%C3"), "\xef\xbf\xbd");
-  EXPECT_EQ(percent_decode_lossy("%ED%A0%80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
-}
-
 }  // namespace
 }  // namespace orlune::channel
 

@@ -833,21 +833,5 @@ TEST_F(fs_service_test, remove_recursive_failures_name_the_folder) {
   EXPECT_EQ(read_file(drop + "/a/x.json"), "x");
 }
 
-// --- The service as the channel sees it ------------------------------------------------------
-
-TEST_F(fs_service_test, commands_run_on_the_threads_the_page_expects) {
-  auto self = std::make_shared<FsService>(host, scope, sys);
-  const Service s = FsService::make(self);
-  EXPECT_EQ(s.name, "fs");
-  std::vector<std::pair<std::string, Execution>> commands;
-  for (const auto& c : s.commands) commands.emplace_back(c.name, c.execution);
-  EXPECT_EQ(commands, (std::vector<std::pair<std::string, Execution>>{
-                          {"exists", Execution::sync},
-                          {"read_text_file", Execution::async},
-                          {"write_text_file", Execution::async},
-                          {"remove", Execution::sync}}));
-  EXPECT_TRUE(s.page_scripts.empty());
-}
-
 }  // namespace
 }  // namespace orlune::services

@@ -1,0 +1,32 @@
+#include "platform/folder_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace orlune::platform {
+namespace {
+
+TEST(folder_choice_test, only_an_accepted_dialog_with_a_folder_chooses_it) {
+  struct Case {
+    const char* label;
+    int response;
+    const char* filename;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {"accepted", kDialogAccepted, "/home/u/projet", "/home/u/projet"},
+      {"accepted without a folder", kDialogAccepted, nullptr, std::nullopt},
+      {"cancel button", kDialogCancelled, "/home/u/projet", std::nullopt},
+      {"escape", kDialogDeleted, "/home/u/projet", std::nullopt},
+      {"no response", -1, "/home/u/projet", std::nullopt},
+      {"ok button", -5, "/home/u/projet", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chosen_folder(c.response, c.filename), c.chosen) << c.label;
+}
+
+TEST(folder_choice_test, a_scripted_empty_answer_is_a_cancel) {
+  EXPECT_EQ(scripted_folder(std::string("/w/projet")), "/w/projet");
+  EXPECT_EQ(scripted_folder(std::string()), std::nullopt);
+  EXPECT_EQ(scripted_folder(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orlune::platform

@@ -1,0 +1,273 @@
+// "plugin:fs|write_text_file": the path and options come as headers and the text as the body.
+// Replacing a file goes through a temporary beside it, renamed over it once every byte is on
+// disk, so a save that fails on the way leaves the old file whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "orlune/context/text.h"
+#include "services/fs_command.h"
+#include "services/fs_paths.h"
+#include "services/fs_service.h"
+
+namespace orlune::services {
+namespace {
+
+constexpr mode_t kDefaultFileMode = 0666;  // narrowed by the umask, as for any new file
+
+std::string write_failure(std::string_view path, std::string_view error) {
+  return with_error("failed to write bytes to file at path: ", path, error);
+}
+
+// 0 or the errno value of the first failing write.
+int write_all(Sys& sys, int fd, const Bytes& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = sys.write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+std::string temp_name_for(std::string_view resolved) {
+  static std::atomic<std::uint64_t> counter{0};
+  auto [parent, name] = split_parent(resolved);
+  const auto stamp = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::uint64_t unique = stamp ^ (counter.fetch_add(1) << 48) ^ static_cast<std::uint64_t>(::getpid());
+  char suffix[17];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(unique));
+  return join_path(parent, "." + name + "." + suffix + ".tmp");
+}
+
+// Temporary files that writes of this process are making right now (full paths). The clean-up
+// of a killed save's leftovers skips them; it holds the lock from its check to its unlink, and a
+// write registers its name before it creates the file, so no live temporary is ever taken.
+struct InFlightTemps {
+  std::mutex mutex;
+  std::set<std::string> paths;
+};
+
+InFlightTemps& in_flight_temps() {
+  static InFlightTemps temps;
+  return temps;
+}
+
+// One write's registration in the in-flight set; a retry with a new name replaces it.
+class TempClaim {
+ public:
+  TempClaim() = default;
+  TempClaim(const TempClaim&) = delete;
+  TempClaim& operator=(const TempClaim&) = delete;
+  ~TempClaim() { release(); }
+
+  void claim(const std::string& path) {
+    InFlightTemps& temps = in_flight_temps();
+    std::lock_guard lock(temps.mutex);
+    if (!path_.empty()) temps.paths.erase(path_);
+    path_ = path;
+    temps.paths.insert(path_);
+  }
+  void release() {
+    if (path_.empty()) return;
+    InFlightTemps& temps = in_flight_temps();
+    std::lock_guard lock(temps.mutex);
+    temps.paths.erase(path_);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Whether `entry` is a temporary that temp_name_for makes for `name`: "." + name + "." + 16
+// lowercase hex digits + ".tmp".
+bool is_temp_of(std::string_view entry, std::string_view name) {
+  constexpr std::size_t kDigits = 16;
+  constexpr std::string_view kSuffix = ".tmp";
+  if (entry.size() != 1 + name.size() + 1 + kDigits + kSuffix.size()) return false;
+  if (entry.front() != '.' || entry.substr(1, name.size()) != name ||
+      entry[1 + name.size()] != '.') {
+    return false;
+  }
+  const std::string_view digits = entry.substr(2 + name.size(), kDigits);
+  for (char c : digits) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return entry.substr(entry.size() - kSuffix.size()) == kSuffix;
+}
+
+// Makes a rename in `folder` durable: until the folder itself is synced, a power cut can bring
+// the old file back under its name. Returns 0 or the errno value. A folder that cannot be opened
+// for reading (write and search rights only) or whose file system cannot sync folders (EINVAL)
+// is left as it is: the save did all it could there, and failing it would fail every save.
+int sync_folder(Sys& sys, const std::string& folder) {
+  FileHandle dir(sys, sys.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir) return (errno == EACCES || errno == EPERM) ? 0 : errno;
+  if (sys.fsync(dir.fd()) != 0) {
+    const int err = errno;
+    if (err != EINVAL) return err;
+  }
+  return dir.close();
+}
+
+// The body as bytes: raw bytes as they are; a JSON array (posted-message transport) by the
+// lowest 8 bits of every non-negative integer, other elements skipped.
+std::optional<Bytes> body_bytes(Body& body) {
+  if (auto* raw = std::get_if<Bytes>(&body)) return std::move(*raw);
+  const Json& json = std::get<Json>(body);
+  if (!json.is_array()) return std::nullopt;
+  Bytes out;
+  out.reserve(json.size());
+  for (const Json& v : json) {
+    if (v.is_number_unsigned()) {
+      out.push_back(static_cast<std::uint8_t>(v.get<std::uint64_t>() & 0xFF));
+    } else if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
+      out.push_back(static_cast<std::uint8_t>(v.get<std::int64_t>() & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Outcome FsService::write_text_file(Invocation& call) {
+  const std::string* path_header = call.headers.find("path");
+  if (!path_header) return Outcome::error("missing file path");
+  const std::string decoded = context::percent_decode(*path_header);
+  if (!context::is_valid_utf8(decoded)) return Outcome::error("path is not a valid UTF-8");
+  auto parsed = parse_path_arg(decoded);
+  if (auto* e = std::get_if<PathArgError>(&parsed)) {
+    if (*e == PathArgError::invalid_url) return Outcome::error(std::string(kInvalidUrlText));
+    return Outcome::error(std::string(kUnsafePathPrefix) + std::string(kTraversalText));
+  }
+
+  // Options travel as a header; one that is not plain visible ASCII JSON is ignored.
+  Options options;
+  if (const std::string* h = call.headers.find("options")) {
+    bool visible = true;
+    for (char c : *h) visible = visible && (c == '\t' || (c >= 0x20 && c < 0x7F));
+    if (visible) {
+      Json json = Json::parse(*h, nullptr, false);
+      Options read;
+      if (!json.is_discarded() && json.is_object() && !read_options(json, read)) options = read;
+    }
+  }
+  auto shown = apply_base_dir(options, std::move(std::get<std::string>(parsed)));
+  if (!shown) return Outcome::error(std::string(kUnknownBaseDirText));
+
+  // The body is checked before the file is touched, so a malformed call never truncates it.
+  auto bytes = body_bytes(call.body);
+  if (!bytes) return Outcome::error("unexpected invoke body");
+
+  auto target = resolve(call, std::move(*shown), true);
+  if (auto* e = std::get_if<std::string>(&target)) return Outcome::error(std::move(*e));
+  const auto& t = std::get<Resolved>(target);
+  if (has_nul(t.resolved)) return Outcome::error(open_failure(t.shown, kNulPathText));
+  const char* path = t.resolved.c_str();
+  const mode_t create_mode = options.mode.value_or(kDefaultFileMode);
+
+  // Writing in place: appending (the old bytes stay whatever happens), special files, and a
+  // folder where no temporary file may be made.
+  auto write_in_place = [&](int flags) -> Outcome {
+    FileHandle file(sys_, sys_.open(path, flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, create_mode));
+    if (!file) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
+    if (int err = write_all(sys_, file.fd(), *bytes)) {
+      return Outcome::error(write_failure(t.shown, os_error_text(err)));
+    }
+    if (int err = file.close()) return Outcome::error(write_failure(t.shown, os_error_text(err)));
+    return Outcome::json(nullptr);
+  };
+  const int create_flags =
+      options.create_new ? (O_CREAT | O_EXCL) : (options.create ? O_CREAT : 0);
+  if (options.append) return write_in_place(O_APPEND | create_flags);
+
+  struct stat old {};
+  const bool existed = sys_.stat(path, &old) == 0;
+  if (existed) {
+    if (options.create_new) return Outcome::error(open_failure(t.shown, os_error_text(EEXIST)));
+    // The same checks the system would make on opening it for writing (read-only file, folder).
+    FileHandle probe(sys_, sys_.open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
+    if (!probe) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
+    probe.close();
+    if (!S_ISREG(old.st_mode)) return write_in_place(O_TRUNC);
+  } else {
+    const int err = errno;
+    if (err != ENOENT || !(options.create || options.create_new)) {
+      return Outcome::error(open_failure(t.shown, os_error_text(err)));
+    }
+  }
+
+  // A new file beside the old one, renamed over it once every byte is on disk: a failure on
+  // the way (disk full, I/O error) leaves the old file as it was.
+  std::string temp;
+  TempClaim claim;
+  FileHandle file;
+  for (int attempt = 0; attempt < 8 && !file; ++attempt) {
+    temp = temp_name_for(t.resolved);
+    claim.claim(temp);
+    file = FileHandle(sys_, sys_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                      create_mode));
+    if (!file && errno != EEXIST) break;
+  }
+  if (!file) {
+    const int err = errno;
+    if (existed && (err == EACCES || err == EPERM)) return write_in_place(O_TRUNC);
+    return Outcome::error(open_failure(t.shown, os_error_text(err)));
+  }
+  auto fail = [&](int err) {
+    file = FileHandle();
+    sys_.unlink(temp.c_str());
+    return Outcome::error(write_failure(t.shown, os_error_text(err)));
+  };
+  if (existed) sys_.fchmod(file.fd(), old.st_mode & kPermissionBits);  // best effort, as cp -p
+  if (int err = write_all(sys_, file.fd(), *bytes)) return fail(err);
+  if (sys_.fsync(file.fd()) != 0) return fail(errno);
+  if (int err = file.close()) return fail(err);
+  if (sys_.rename(temp.c_str(), path) != 0) return fail(errno);
+  claim.release();
+  // The new bytes are in place under the name, but a power cut could still undo the rename:
+  // that is a failed save (the page keeps its changes unsaved and the user saves again, which is
+  // harmless) rather than a "saved" that may not hold. Nothing is rolled back.
+  const std::string folder = split_parent(t.resolved).first;
+  if (int err = sync_folder(sys_, folder)) {
+    return Outcome::error(write_failure(t.shown, os_error_text(err)));
+  }
+  remove_leftover_temps(call, folder, split_parent(t.resolved).second);
+  return Outcome::json(nullptr);
+}
+
+void FsService::remove_leftover_temps(const Invocation& call, const std::string& folder,
+                                      const std::string& name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) return;  // best effort: the save itself is done
+  const ScopePatterns patterns = call_patterns(call);
+  InFlightTemps& temps = in_flight_temps();
+  for (; it != end; it.increment(ec)) {
+    if (ec) return;
+    const std::string entry = it->path().filename().string();
+    if (!is_temp_of(entry, name)) continue;
+    const std::string path = join_path(folder, entry);
+    // The saved file's own scope may be that one file: its neighbours stay untouched then.
+    if (!scope_->allows(path, patterns)) continue;
+    std::lock_guard lock(temps.mutex);
+    if (temps.paths.count(path) == 0) sys_.unlink(path.c_str());
+  }
+}
+
+}  // namespace orlune::services
