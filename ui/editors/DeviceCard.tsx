@@ -9,8 +9,8 @@ import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
 import { useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
-import { useCardWindow } from './windowing';
-import type { CardWindow } from './windowing';
+import { useCardWindow } from '../shared';
+import type { CardWindow } from '../shared';
 
 export interface CardControl {
   ask: (key: string) => void;

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { i18n } from '../shell';
+import { i18n } from '../shared';
 import { JoinNumberInput } from './index';
 import { openEditor, projectFolder, zoneData } from './test-support';
 

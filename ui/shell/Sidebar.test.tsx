@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { countIssues } from '../model';
 import type { LoadedZone, ValidationIssue, ZoneDevices } from '../model';
-import { i18n, setupTranslations } from './i18n';
+import { i18n, setupTranslations } from '../shared';
 import { Sidebar } from './Sidebar';
 import type { SidebarProps } from './Sidebar';
 import type { SelectedItem } from './types';

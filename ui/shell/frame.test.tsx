@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ValidationIssue } from '../model';
 import { ErrorPanel, ISSUE_WINDOW_MIN_ROWS } from './ErrorPanel';
-import { i18n, languageStorageKey, setupTranslations } from './i18n';
+import { i18n, languageStorageKey, setupTranslations } from '../shared';
 import { LanguageToggle } from './LanguageToggle';
 import { MainHeader } from './MainHeader';
 import { WelcomeScreen } from './WelcomeScreen';
