@@ -189,10 +189,15 @@ export function useCards(
   return { keys, issues, drawCards: render };
 }
 
-export function EmptyCard({ text }: { text: string }): ReactNode {
+export function EmptyCard({ text, hint }: { text: string; hint?: string | undefined }): ReactNode {
   return (
     <div className="card">
       <p className="text-muted text-center">{text}</p>
+      {hint === undefined ? null : (
+        <p className="text-muted text-center" style={{ marginTop: 8, fontSize: 13 }}>
+          {hint}
+        </p>
+      )}
     </div>
   );
 }
