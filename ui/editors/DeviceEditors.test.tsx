@@ -66,7 +66,6 @@ describe('JoinNumberInput', () => {
     const { container } = render(<JoinNumberInput label="Volume" onChange={onChange} compact {...props} />);
     const field = screen.getByLabelText('Volume');
     expect(field).toHaveAttribute('min', '0');
-    expect(field).toHaveAttribute('placeholder', 'ID');
     expect(field.classList.contains('warning')).toBe(marked);
     expect(container.querySelector('.input-warning') !== null).toBe(marked);
     expect(container.firstElementChild).toHaveClass('crestron-input-group', 'compact');

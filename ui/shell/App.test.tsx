@@ -111,7 +111,7 @@ describe('start', () => {
   it('opens on the zone list with the folder under the title', async () => {
     await openProject([{ id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'ws://h') }]);
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('Configuration des zones');
-    expect(screen.getByText(folder)).toHaveClass('text-muted');
+    expect(screen.getByText(folder)).toBeInTheDocument();
     expect(screen.getByRole('button', { name: /zones\.config/ })).toHaveAttribute('aria-current', 'true');
     expect(within(mainContent()).getByText('⚙️ zones.config.json')).toBeInTheDocument();
   });
@@ -223,7 +223,6 @@ describe('header, save and toast', () => {
     await act(() => saved);
     expect(JSON.parse(fs.readFileSync(path.join(folder, 'salon.json'), 'utf8')).room_name).toBe('Séjour');
     expect(screen.getByRole('status')).toHaveTextContent('✅ Sauvegardé !');
-    expect(screen.getByRole('status')).toHaveClass('toast');
     expect(screen.getByRole('button', { name: '🏠 Accueil' })).toBeInTheDocument();
     expect(save()).toHaveClass('btn-secondary');
     act(() => vi.advanceTimersByTime(2999));

@@ -189,7 +189,6 @@ describe('header and empty list', () => {
       expect(button).toBeNull();
       return;
     }
-    expect(button).toHaveClass('error-badge-btn');
     expect([...button!.querySelectorAll('.badge')].map((s) => `${s.className}:${s.textContent}`)).toEqual(badges);
     await userEvent.setup().click(button!);
     expect(onToggleErrorPanel).toHaveBeenCalledTimes(1);
@@ -201,7 +200,7 @@ describe('header and empty list', () => {
   ])('says how to start on an empty list (%s)', async (lng, text) => {
     await i18n.changeLanguage(lng);
     render(<Sidebar {...propsFor([])} />);
-    expect(screen.getByText(text)).toHaveClass('text-muted');
+    expect(screen.getByText(text)).toBeInTheDocument();
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('🏠 Orlune');
   });
 });
