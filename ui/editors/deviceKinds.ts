@@ -5,9 +5,15 @@ import type { ComponentType } from 'react';
 import { deviceKinds } from '../model';
 import type { DeviceKind, DeviceMutations, KindChanges, LoadedZone } from '../model';
 import type { TranslationKey } from '../shared';
+import type { ZoneItemType } from '../store';
 import { AudioZonesEditor, BlindsEditor, GlobalCommandsEditor, HvacEditor, LightsEditor } from './DeviceEditors';
 import { LightPresetsEditor } from './LightPresetsEditor';
 import { VideoZonesEditor } from './VideoZonesEditor';
+
+type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
+type Holds<T extends true> = T;
+/** Compiles only while the store's selection types name every kind, and nothing else but the zone. */
+export type KindsAreSelectionTypes = Holds<Same<DeviceKind, Exclude<ZoneItemType, 'zone'>>>;
 
 /** The video panel's open sections, held above the panel so they outlive a change of zone. */
 export interface VideoSections {
