@@ -1,5 +1,6 @@
-// Device operations of one zone. `deviceChanges` holds them as pure functions of the loaded
-// zones map; `DeviceMutations` binds them to the project store's state.
+// Device operations of one zone, grouped by device kind in `deviceKinds`: each kind's changes
+// are pure functions of the loaded zones map, and `DeviceMutations` binds them all to the
+// project store's state.
 //
 // Only the path that changes is copied (map, zone, data, devices, list, record, commands,
 // group); everything else is shared with the previous state. A value that should be a list or
