@@ -1,7 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initAnalytics } from './analytics';
-import { App, setupTranslations } from './shell';
+import { setupTranslations } from './shared';
+import { App } from './shell';
 import './shell/styles.css';
 
 // Not awaited: events reported before the client is ready are dropped.

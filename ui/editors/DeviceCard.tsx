@@ -9,8 +9,8 @@ import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
 import { useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
-import { useCardWindow } from './windowing';
-import type { CardWindow } from './windowing';
+import { useCardWindow } from '../shared';
+import type { CardWindow } from '../shared';
 
 export interface CardControl {
   ask: (key: string) => void;
@@ -234,10 +234,15 @@ export function useCards(
   return { keys, issues, drawCards: render };
 }
 
-export function EmptyCard({ text }: { text: string }): ReactNode {
+export function EmptyCard({ text, hint }: { text: string; hint?: string | undefined }): ReactNode {
   return (
     <div className="card">
       <p className="text-muted text-center">{text}</p>
+      {hint === undefined ? null : (
+        <p className="text-muted text-center" style={{ marginTop: 8, fontSize: 13 }}>
+          {hint}
+        </p>
+      )}
     </div>
   );
 }

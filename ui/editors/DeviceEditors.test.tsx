@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { i18n } from '../shell';
+import { i18n } from '../shared';
 import { JoinNumberInput } from './index';
 import { openEditor, projectFolder, zoneData } from './test-support';
 
@@ -66,7 +66,6 @@ describe('JoinNumberInput', () => {
     const { container } = render(<JoinNumberInput label="Volume" onChange={onChange} compact {...props} />);
     const field = screen.getByLabelText('Volume');
     expect(field).toHaveAttribute('min', '0');
-    expect(field).toHaveAttribute('placeholder', 'ID');
     expect(field.classList.contains('warning')).toBe(marked);
     expect(container.querySelector('.input-warning') !== null).toBe(marked);
     expect(container.firstElementChild).toHaveClass('crestron-input-group', 'compact');

@@ -15,7 +15,7 @@ import {
   TextField,
   useT,
 } from './DeviceCard';
-import { DeviceListPanel, zoneIssues } from './DeviceListPanel';
+import { DeviceListPanel, byPath, zoneIssues } from './DeviceListPanel';
 import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { JoinField } from './JoinNumberInput';
 import { isJoinMissing } from './joinReading';
@@ -84,10 +84,9 @@ function LightsAdd({ ops }: { ops: OpsRef<LightsEditorProps> }): ReactNode {
 
 const lightsCategory: Category<LightsEditorProps> = {
   listKey: 'lights',
-  marker: 'Lights > ',
-  fallback: 'Lumière #',
+  issues: byPath('Lights > ', 'Lumière #'),
   empty: (t) => t('lights.empty'),
-  title: (record, t) => `${member(record, 'is_rgb') === true ? '💠' : '💡'} ${t('lights.title')}`,
+  title: (record, t, n) => `${member(record, 'is_rgb') === true ? '💠' : '💡'} ${t('lights.title')} #${n}`,
   deleteTooltip: (t) => t('common.delete'),
   Body: memo(LightBody),
   remove: (p, i) => p.onDeleteLight(i),
@@ -128,10 +127,9 @@ function BlindBody({ record, at, ops }: CardBodyProps<BlindsEditorProps>): React
 
 const blindsCategory: Category<BlindsEditorProps> = {
   listKey: 'blinds',
-  marker: 'Blinds > ',
-  fallback: 'Store #',
+  issues: byPath('Blinds > ', 'Store #'),
   empty: (t) => t('blinds.empty'),
-  title: (_, t) => `🪟 ${t('blinds.title')}`,
+  title: (_, t, n) => `🪟 ${t('blinds.title')} #${n}`,
   Body: memo(BlindBody),
   remove: (p, i) => p.onDeleteBlind(i),
   AddControl: ({ ops }) => <AddButton label={useT()('blinds.addBlind')} onClick={() => ops.current.onAddBlind()} />,
@@ -170,10 +168,9 @@ function AudioBody({ record, at, ops }: CardBodyProps<AudioZonesEditorProps>): R
 
 const audioCategory: Category<AudioZonesEditorProps> = {
   listKey: 'audio_zones',
-  marker: 'Audio > ',
-  fallback: 'Audio #',
+  issues: byPath('Audio > ', 'Audio #'),
   empty: (t) => t('audio.empty'),
-  title: (_, t) => `🔊 ${t('audio.title')}`,
+  title: (_, t, n) => `🔊 ${t('audio.title')} #${n}`,
   Body: memo(AudioBody),
   remove: (p, i) => p.onDeleteAudioZone(i),
   AddControl: ({ ops }) => (
@@ -214,10 +211,9 @@ function HvacBody({ record, at, ops }: CardBodyProps<HvacEditorProps>): ReactNod
 
 const hvacCategory: Category<HvacEditorProps> = {
   listKey: 'hvac',
-  marker: 'HVAC > ',
-  fallback: 'HVAC #',
+  issues: byPath('HVAC > ', 'HVAC #'),
   empty: (t) => t('hvac.empty'),
-  title: (_, t) => `❄️ ${t('hvac.title')}`,
+  title: (_, t, n) => `❄️ ${t('hvac.title')} #${n}`,
   Body: memo(HvacBody),
   remove: (p, i) => p.onDeleteHVAC(i),
   AddControl: ({ ops }) => <AddButton label={useT()('hvac.addHvac')} onClick={() => ops.current.onAddHVAC()} />,

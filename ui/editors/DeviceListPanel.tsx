@@ -1,7 +1,8 @@
 // A device panel: one memoised card per record of one list of the zone's devices, then the
-// add control. The category editors give their title, body and callbacks.
+// add control. The category editors give their title, body, issue rule and callbacks; a panel
+// with state of its own (the video panel's sources) hands each card's share of it to the body.
 
-import { memo, useMemo } from 'react';
+import { memo } from 'react';
 import type { ComponentType, ReactNode } from 'react';
 import type { TFunction } from 'i18next';
 import type { LoadedZone, ValidationIssue } from './modelTypes';
@@ -23,22 +24,38 @@ export interface CardBodyProps<P> {
   ops: OpsRef<P>;
 }
 
-export interface Category<P extends { zone: LoadedZone }> {
+/** Which of the zone's issues each card shows: those at `drawn` (every card when null), in order. */
+export type IssueRule = (
+  errors: readonly ValidationIssue[],
+  list: readonly unknown[],
+  drawn: readonly number[] | null,
+) => ValidationIssue[][];
+
+/** The issues whose path holds the category word and the card's label (its name or fallback). */
+export function byPath(marker: string, fallback: string): IssueRule {
+  return (errors, list, drawn) => {
+    const labels = (drawn ?? list.map((_, i) => i)).map((i) => itemLabel(list[i], fallback, i + 1));
+    return selectByPath(errors, marker, labels);
+  };
+}
+
+export interface Category<P extends { zone: LoadedZone }, X extends object = object> {
   listKey: string;
-  /** Category word of the issue paths, with its " > ". */
-  marker: string;
-  fallback: string;
+  issues: IssueRule;
   empty: (t: TFunction) => string;
-  title: (record: unknown, t: TFunction) => string;
+  /** A second, smaller line under the empty text. */
+  emptyHint?: (t: TFunction) => string;
+  /** The card's title; `position` counts from 1. */
+  title: (record: unknown, t: TFunction, position: number) => string;
   deleteTooltip?: (t: TFunction) => string;
   /** Memoised: a card whose record is unchanged skips its fields. */
-  Body: ComponentType<CardBodyProps<P>>;
+  Body: ComponentType<CardBodyProps<P> & X>;
   remove: (props: P, index: number) => void;
   AddControl: ComponentType<{ ops: OpsRef<P> }>;
 }
 
-interface ListCardProps<P extends { zone: LoadedZone }> {
-  category: Category<P>;
+interface ListCardProps<P extends { zone: LoadedZone }, X extends object> {
+  category: Category<P, X>;
   itemKey: string;
   record: unknown;
   index: number;
@@ -46,9 +63,11 @@ interface ListCardProps<P extends { zone: LoadedZone }> {
   confirming: boolean;
   control: CardControl;
   ops: OpsRef<P>;
+  /** The card's share of the panel's own state, spread so memoisation compares each part. */
+  extra: X;
 }
 
-function ListCardImpl<P extends { zone: LoadedZone }>({
+function ListCardImpl<P extends { zone: LoadedZone }, X extends object>({
   category,
   itemKey,
   record,
@@ -57,7 +76,8 @@ function ListCardImpl<P extends { zone: LoadedZone }>({
   confirming,
   control,
   ops,
-}: ListCardProps<P>): ReactNode {
+  extra,
+}: ListCardProps<P, X>): ReactNode {
   const t = useT();
   const at = useLatestRef(index);
   const { Body } = category;
@@ -65,55 +85,79 @@ function ListCardImpl<P extends { zone: LoadedZone }>({
     <DeviceCardFrame
       itemKey={itemKey}
       index={index}
-      title={`${category.title(record, t)} #${index + 1}`}
+      title={category.title(record, t, index + 1)}
       issues={issues}
       confirming={confirming}
       control={control}
       deleteTooltip={category.deleteTooltip?.(t)}
     >
       <div className="device-form">
-        <Body record={record} at={at} ops={ops} />
+        <Body {...extra} record={record} at={at} ops={ops} />
       </div>
     </DeviceCardFrame>
   );
 }
 
-const ListCard = memo(ListCardImpl) as typeof ListCardImpl;
+const MemoCard = memo(
+  ListCardImpl,
+  // The extra parts are compared one by one: the panel builds a fresh object for each draw.
+  (a, b) => {
+    const keys = Object.keys(a) as (keyof typeof a)[];
+    for (const key of keys) {
+      if (key === 'extra') continue;
+      if (!Object.is(a[key], b[key])) return false;
+    }
+    return shallowEqual(a.extra, b.extra);
+  },
+) as typeof ListCardImpl;
+
+function shallowEqual(a: object, b: object): boolean {
+  const keysA = Object.keys(a);
+  if (keysA.length !== Object.keys(b).length) return false;
+  return keysA.every((key) => Object.is((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]));
+}
+
+const noExtra = {};
 
 export function zoneIssues(zone: LoadedZone): readonly ValidationIssue[] {
   return Array.isArray(zone.errors) ? zone.errors : [];
 }
 
-export function DeviceListPanel<P extends { zone: LoadedZone }>({
+export function DeviceListPanel<P extends { zone: LoadedZone }, X extends object = object>({
   category,
   props,
+  extra,
+  onRemoved,
 }: {
-  category: Category<P>;
+  category: Category<P, X>;
   props: P;
+  /** Each card's share of the panel's own state. */
+  extra?: (index: number) => X;
+  /** Called after a card's deletion was confirmed and sent. */
+  onRemoved?: (index: number) => void;
 }): ReactNode {
   const t = useT();
   const ops = useLatestRef(props);
   const list = deviceList(props.zone.data, category.listKey);
   const errors = zoneIssues(props.zone);
-  const labels = useMemo(
-    () => list.map((record, i) => itemLabel(record, category.fallback, i + 1)),
-    [list, category.fallback],
-  );
-  const { keys, issues, drawCards } = useCards(
+  const { keys, issues, drawCards } = useCards(list, (drawn) => category.issues(errors, list, drawn), [
+    errors,
     list,
-    (drawn) => selectByPath(errors, category.marker, drawn ? drawn.map((i) => labels[i]!) : labels),
-    [errors, labels, category.marker],
-  );
-  const { pendingKey, control } = useCardConfirmation(keys, (index) => category.remove(ops.current, index));
+    category,
+  ]);
+  const { pendingKey, control } = useCardConfirmation(keys, (index) => {
+    category.remove(ops.current, index);
+    onRemoved?.(index);
+  });
   const { AddControl } = category;
   return (
     <>
-      {list.length === 0 ? <EmptyCard text={category.empty(t)} /> : null}
+      {list.length === 0 ? <EmptyCard text={category.empty(t)} hint={category.emptyHint?.(t)} /> : null}
       {drawCards((index) => {
         const record = list[index];
         const key = keys[index]!;
         return (
-          <ListCard
+          <MemoCard
             key={key}
             category={category}
             itemKey={key}
@@ -123,6 +167,7 @@ export function DeviceListPanel<P extends { zone: LoadedZone }>({
             confirming={pendingKey === key}
             control={control}
             ops={ops}
+            extra={extra ? extra(index) : (noExtra as X)}
           />
         );
       })}

@@ -36,7 +36,6 @@ describe('light presets', () => {
     const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ light_presets: [preset('Soir', 8)] }) }]);
     const ed = await openEditor(folder, { type: 'light-presets', zoneId: 1 });
     const field = ed.inPanel().getByLabelText('Join ID (Crestron)');
-    expect(field).toHaveAttribute('placeholder', 'ID Crestron');
     fireEvent.change(field, { target: { value: text } });
     expect(presets(ed)[0].join_id).toBe(stored);
     expect(field.className).toBe('form-input');

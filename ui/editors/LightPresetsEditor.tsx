@@ -1,15 +1,12 @@
 import { memo, useId } from 'react';
 import type { ReactNode } from 'react';
 import type { LightPresetsEditorProps } from './types';
-import type { ValidationIssue } from './modelTypes';
-import { AddButton, DeviceCardFrame, TextField, useCardConfirmation, useCards, useT } from './DeviceCard';
-import type { CardControl } from './DeviceCard';
-import type { OpsRef } from './DeviceListPanel';
-import { zoneIssues } from './DeviceListPanel';
-import { useLatestRef } from './hooks';
+import { AddButton, TextField, useT } from './DeviceCard';
+import { DeviceListPanel } from './DeviceListPanel';
+import type { CardBodyProps, Category, IssueRule } from './DeviceListPanel';
 import { selectPresetIssues } from './issueSelection';
 import { joinDisplay, readPresetJoinText } from './joinReading';
-import { deviceList, fieldText, member } from './shape';
+import { fieldText, member } from './shape';
 import { SF_SYMBOLS_URL } from './config';
 
 export const presetIconSuggestions: ReadonlyArray<{ readonly value: string; readonly label: string }> = [
@@ -29,32 +26,14 @@ export const presetIconSuggestions: ReadonlyArray<{ readonly value: string; read
   { value: 'house.fill', label: '🏠 House' },
 ];
 
-interface PresetCardProps {
-  itemKey: string;
-  record: unknown;
-  index: number;
-  issues: readonly ValidationIssue[];
-  confirming: boolean;
-  control: CardControl;
-  ops: OpsRef<LightPresetsEditorProps>;
-}
-
-const PresetBody = memo(function PresetBody({
-  record,
-  at,
-  ops,
-}: {
-  record: unknown;
-  at: { readonly current: number };
-  ops: OpsRef<LightPresetsEditorProps>;
-}): ReactNode {
+function PresetBody({ record, at, ops }: CardBodyProps<LightPresetsEditorProps>): ReactNode {
   const t = useT();
   const joinId = useId();
   const iconId = useId();
   const update = (partial: Parameters<LightPresetsEditorProps['onUpdateLightPreset']>[1]) =>
     ops.current.onUpdateLightPreset(at.current, partial);
   return (
-    <div className="device-form">
+    <>
       <TextField
         caption={t('presets.name')}
         value={member(record, 'name')}
@@ -112,78 +91,34 @@ const PresetBody = memo(function PresetBody({
           </a>
         </p>
       </div>
-    </div>
-  );
-});
-
-const PresetCard = memo(function PresetCard({
-  itemKey,
-  record,
-  index,
-  issues,
-  confirming,
-  control,
-  ops,
-}: PresetCardProps): ReactNode {
-  const at = useLatestRef(index);
-  const name = member(record, 'name');
-  const title = typeof name === 'string' && name !== '' ? `🎨 ${name}` : `🎨 Preset #${index + 1}`;
-  return (
-    <DeviceCardFrame
-      itemKey={itemKey}
-      index={index}
-      title={title}
-      issues={issues}
-      confirming={confirming}
-      control={control}
-    >
-      <PresetBody record={record} at={at} ops={ops} />
-    </DeviceCardFrame>
-  );
-});
-
-export function LightPresetsEditor(props: LightPresetsEditorProps): ReactNode {
-  const t = useT();
-  const ops = useLatestRef(props);
-  const list = deviceList(props.zone.data, 'light_presets');
-  const errors = zoneIssues(props.zone);
-  const { keys, issues, drawCards } = useCards(list, (drawn) => {
-    const all = selectPresetIssues(errors, list.length);
-    return drawn ? drawn.map((i) => all[i]!) : all;
-  }, [
-    errors,
-    list.length,
-  ]);
-  const { pendingKey, control } = useCardConfirmation(keys, (index) =>
-    ops.current.onDeleteLightPreset(index),
-  );
-  return (
-    <>
-      {list.length === 0 ? (
-        <div className="card">
-          <p className="text-muted text-center">{t('presets.empty')}</p>
-          <p className="text-muted text-center" style={{ marginTop: 8, fontSize: 13 }}>
-            {t('presets.emptyHint')}
-          </p>
-        </div>
-      ) : null}
-      {drawCards((index) => {
-        const record = list[index];
-        const key = keys[index]!;
-        return (
-          <PresetCard
-            key={key}
-            itemKey={key}
-            record={record}
-            index={index}
-            issues={issues[index]!}
-            confirming={pendingKey === key}
-            control={control}
-            ops={ops}
-          />
-        );
-      })}
-      <AddButton label={t('presets.addPreset')} onClick={() => ops.current.onAddLightPreset()} />
     </>
   );
+}
+
+// Presets are matched to their issues by the issue's id, which validation builds from the
+// preset's position; their names are free text and can begin one another.
+const presetIssues: IssueRule = (errors, list, drawn) => {
+  const all = selectPresetIssues(errors, list.length);
+  return drawn ? drawn.map((i) => all[i]!) : all;
+};
+
+const presetsCategory: Category<LightPresetsEditorProps> = {
+  listKey: 'light_presets',
+  issues: presetIssues,
+  empty: (t) => t('presets.empty'),
+  emptyHint: (t) => t('presets.emptyHint'),
+  // A named preset is titled by its name alone, without its position.
+  title: (record, _, n) => {
+    const name = member(record, 'name');
+    return typeof name === 'string' && name !== '' ? `🎨 ${name}` : `🎨 Preset #${n}`;
+  },
+  Body: memo(PresetBody),
+  remove: (p, i) => p.onDeleteLightPreset(i),
+  AddControl: ({ ops }) => (
+    <AddButton label={useT()('presets.addPreset')} onClick={() => ops.current.onAddLightPreset()} />
+  ),
+};
+
+export function LightPresetsEditor(props: LightPresetsEditorProps): ReactNode {
+  return <DeviceListPanel category={presetsCategory} props={props} />;
 }

@@ -1,26 +1,14 @@
 import { memo, useId, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 import type { VideoZonesEditorProps } from './types';
-import type { ValidationIssue } from './modelTypes';
-import {
-  CheckboxField,
-  DeviceCardFrame,
-  EmptyCard,
-  AddButton,
-  TextField,
-  useCardConfirmation,
-  useCards,
-  useT,
-} from './DeviceCard';
-import type { CardControl } from './DeviceCard';
-import type { OpsRef } from './DeviceListPanel';
-import { zoneIssues } from './DeviceListPanel';
+import { AddButton, CheckboxField, TextField, useT } from './DeviceCard';
+import { DeviceListPanel, byPath } from './DeviceListPanel';
+import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { DeleteControl } from './DeleteControl';
 import { VideoJoinInput } from './JoinNumberInput';
 import { useLatestCallback, useLatestRef, useStableKeys } from './hooks';
-import { selectByPath } from './issueSelection';
 import { readIdText } from './joinReading';
-import { asList, deviceList, itemLabel, joinAt, member } from './shape';
+import { asList, joinAt, member } from './shape';
 
 const navFields: ReadonlyArray<readonly [string, string]> = [
   ['⬆️ Up', 'arrow_up'],
@@ -54,21 +42,6 @@ interface SourceControl {
   ask: (video: number, source: number) => void;
   cancel: () => void;
   confirm: (video: number, source: number) => void;
-}
-
-interface VideoCardProps {
-  itemKey: string;
-  record: unknown;
-  index: number;
-  issues: readonly ValidationIssue[];
-  confirming: boolean;
-  control: CardControl;
-  /** The source of this card whose confirmation is open, if any. */
-  pendingSource: number | null;
-  sourceControl: SourceControl;
-  openSections: ReadonlySet<string>;
-  toggleSection: (key: string) => void;
-  ops: OpsRef<VideoZonesEditorProps>;
 }
 
 function Section({
@@ -161,18 +134,16 @@ function SourceItem({
   );
 }
 
-interface VideoBodyProps {
-  record: unknown;
-  at: { readonly current: number };
+/** The card's share of the panel's own state. */
+interface VideoCardState {
+  /** The source of this card whose confirmation is open, if any. */
   pendingSource: number | null;
   sourceControl: SourceControl;
   openSections: ReadonlySet<string>;
   toggleSection: (key: string) => void;
-  ops: OpsRef<VideoZonesEditorProps>;
 }
 
-// Memoised apart from the card: renumbering after a delete redraws only the card headers.
-const VideoBody = memo(function VideoBody({
+function VideoBody({
   record,
   at,
   pendingSource,
@@ -180,7 +151,7 @@ const VideoBody = memo(function VideoBody({
   openSections,
   toggleSection,
   ops,
-}: VideoBodyProps): ReactNode {
+}: CardBodyProps<VideoZonesEditorProps> & VideoCardState): ReactNode {
   const t = useT();
   const sources = asList(member(record, 'sources'));
   const sourceKeys = useStableKeys(sources);
@@ -202,7 +173,7 @@ const VideoBody = memo(function VideoBody({
     </Section>
   );
   return (
-    <div className="device-form">
+    <>
       <TextField
         caption={t('video.name')}
         value={member(record, 'name')}
@@ -245,54 +216,23 @@ const VideoBody = memo(function VideoBody({
           </div>
         </>
       ))}
-    </div>
+    </>
   );
-});
+}
 
-const VideoCard = memo(function VideoCard({
-  itemKey,
-  record,
-  index,
-  issues,
-  confirming,
-  control,
-  ...body
-}: VideoCardProps): ReactNode {
-  const t = useT();
-  const at = useLatestRef(index);
-  return (
-    <DeviceCardFrame
-      itemKey={itemKey}
-      index={index}
-      title={`📺 ${t('video.title')} #${index + 1}`}
-      issues={issues}
-      confirming={confirming}
-      control={control}
-    >
-      <VideoBody record={record} at={at} {...body} />
-    </DeviceCardFrame>
-  );
-});
+const videoCategory: Category<VideoZonesEditorProps, VideoCardState> = {
+  listKey: 'video_zones',
+  issues: byPath('Video > ', 'Video #'),
+  empty: (t) => t('video.empty'),
+  title: (_, t, n) => `📺 ${t('video.title')} #${n}`,
+  Body: memo(VideoBody),
+  remove: (p, i) => p.onDeleteVideoZone(i),
+  AddControl: ({ ops }) => <AddButton label={useT()('video.addVideo')} onClick={() => ops.current.onAddVideoZone()} />,
+};
 
 export function VideoZonesEditor(props: VideoZonesEditorProps): ReactNode {
-  const t = useT();
   const ops = useLatestRef(props);
-  const list = deviceList(props.zone.data, 'video_zones');
-  const errors = zoneIssues(props.zone);
-  const labels = useMemo(() => list.map((record, i) => itemLabel(record, 'Video #', i + 1)), [list]);
-  const { keys, issues, drawCards } = useCards(
-    list,
-    (drawn) => selectByPath(errors, 'Video > ', drawn ? drawn.map((i) => labels[i]!) : labels),
-    [errors, labels],
-  );
-
   const [pendingSource, setPendingSource] = useState<SourcePending | null>(null);
-  // Deleting a video zone shifts the sources of the later ones: a source confirmation on it
-  // or after it would point at another source, so it closes.
-  const { pendingKey, control } = useCardConfirmation(keys, (index) => {
-    ops.current.onDeleteVideoZone(index);
-    setPendingSource((p) => (p && p.video >= index ? null : p));
-  });
   const sourceControl = useMemo<SourceControl>(
     () => ({
       ask: (video, source) => setPendingSource({ video, source }),
@@ -304,34 +244,21 @@ export function VideoZonesEditor(props: VideoZonesEditorProps): ReactNode {
     }),
     [ops],
   );
-
-  const openSections = props.openSections;
   const toggleSection = useLatestCallback((key: string) => props.onToggleSection(key));
-
+  const openSections = props.openSections;
   return (
-    <>
-      {list.length === 0 ? <EmptyCard text={t('video.empty')} /> : null}
-      {drawCards((index) => {
-        const record = list[index];
-        const key = keys[index]!;
-        return (
-          <VideoCard
-            key={key}
-            itemKey={key}
-            record={record}
-            index={index}
-            issues={issues[index]!}
-            confirming={pendingKey === key}
-            control={control}
-            pendingSource={pendingSource && pendingSource.video === index ? pendingSource.source : null}
-            sourceControl={sourceControl}
-            openSections={openSections}
-            toggleSection={toggleSection}
-            ops={ops}
-          />
-        );
+    <DeviceListPanel
+      category={videoCategory}
+      props={props}
+      extra={(index) => ({
+        pendingSource: pendingSource && pendingSource.video === index ? pendingSource.source : null,
+        sourceControl,
+        openSections,
+        toggleSection,
       })}
-      <AddButton label={t('video.addVideo')} onClick={() => ops.current.onAddVideoZone()} />
-    </>
+      // Deleting a video zone shifts the sources of the later ones: a source confirmation on it
+      // or after it would point at another source, so it closes.
+      onRemoved={(index) => setPendingSource((p) => (p && p.video >= index ? null : p))}
+    />
   );
 }

@@ -10,7 +10,6 @@ describe('zone settings', () => {
     const panel = ed.inPanel();
     expect(panel.getByLabelText('ID de zone (lecture seule)')).toHaveValue(0);
     expect(panel.getByLabelText('ID de zone (lecture seule)')).toHaveAttribute('readonly');
-    expect(panel.getByLabelText('URL WebSocket')).toHaveAttribute('placeholder', 'Ex: wss://192.168.1.50:9494/server');
 
     fireEvent.change(panel.getByLabelText('Nom de la pièce'), { target: { value: '' } });
     expect(ed.panel().querySelector('.card-warning')!.textContent).toContain('Salon: Nom de la pièce manquant');

@@ -1,4 +1,4 @@
-// The editor panels that the shell's router shows for each selection type.
+// The editor panels, the device kinds they serve and the panel that each selection gets.
 import './editors.css';
 
 export type * from './types';
@@ -14,3 +14,13 @@ export {
 } from './DeviceEditors';
 export { VideoZonesEditor } from './VideoZonesEditor';
 export { LightPresetsEditor, presetIconSuggestions } from './LightPresetsEditor';
+export { deviceKindOf, deviceKindRows, boundOperations } from './deviceKinds';
+export type { BoundOperations, DeviceEditorProps, DeviceKindRow, VideoSections } from './deviceKinds';
+export {
+  getPanelTitle,
+  initialVideoSections,
+  renderPanel,
+  selectedZoneId,
+  useVideoSections,
+} from './panels';
+export type { UpdateZoneData, ZoneListOperations } from './panels';

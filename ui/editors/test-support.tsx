@@ -1,13 +1,18 @@
 // Editor tests run the real store over the fake native side on a temporary project folder and
-// render the whole page, so every panel is reached through the shell's router.
+// render the main panel as the page does, so every panel is reached through the router with the
+// store's operations bound to the selected zone.
 import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { act, render, screen, within } from '@testing-library/react';
+import { useSyncExternalStore } from 'react';
+import type { ReactNode } from 'react';
 import { afterEach } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
-import { App, ProjectStoreProvider, i18n, setupTranslations } from '../shell';
-import type { SelectedItem } from '../shell';
+import { DeviceMutations } from '../model';
+import { i18n, setupTranslations } from '../shared';
 import { createProjectStore } from '../store';
+import type { ProjectStoreApi, SelectedItem } from '../store';
+import { renderPanel, useVideoSections } from './panels';
 
 setupTranslations();
 
@@ -58,12 +63,76 @@ export function newFake(): FakeNative {
   return new FakeNative();
 }
 
-/** Opens the folder in a fresh store and page, then shows the given selection. */
-export async function openEditor(
-  folder: string,
-  selection: SelectedItem,
-  options: { language?: 'fr' | 'en'; fake?: FakeNative } = {},
-) {
+const versions = new WeakMap<ProjectStoreApi, { version: number; subscribe: (onChange: () => void) => () => void }>();
+
+/** Every change of the store draws again; the version stands for the state. */
+function useStoreVersion(store: ProjectStoreApi): number {
+  let source = versions.get(store);
+  if (!source) {
+    const counter = {
+      version: 0,
+      subscribe: (onChange: () => void) =>
+        store.subscribe(() => {
+          counter.version += 1;
+          onChange();
+        }),
+    };
+    versions.set(store, counter);
+    source = counter;
+  }
+  const { subscribe } = source;
+  return useSyncExternalStore(subscribe, () => source.version);
+}
+
+/** The main panel as the page draws it, for the store's current selection. */
+function MainContent({ store }: { store: ProjectStoreApi }): ReactNode {
+  useStoreVersion(store);
+  const state = store.getState();
+  const videoSections = useVideoSections(state.selectedItem?.type);
+  return (
+    <div className="main-content">
+      {renderPanel(
+        state.selectedItem,
+        state.loadedZones,
+        state.zonesConfig,
+        state.updateZoneData,
+        {
+          updateZoneConfig: state.updateZoneConfig,
+          addZone: state.addZone,
+          deleteZone: state.deleteZone,
+          error: state.error,
+        },
+        deviceOperations(store),
+        videoSections,
+      )}
+    </div>
+  );
+}
+
+const operations = new WeakMap<ProjectStoreApi, DeviceMutations>();
+
+function deviceOperations(store: ProjectStoreApi): DeviceMutations {
+  let ops = operations.get(store);
+  if (!ops) {
+    const state = () => store.getState();
+    ops = DeviceMutations(
+      () => state().loadedZones,
+      (next) => state().setLoadedZones(next),
+      (errors) => state().setAllErrors(errors),
+      (flag) => state().setHasUnsavedChanges(flag),
+    );
+    operations.set(store, ops);
+  }
+  return ops;
+}
+
+export interface OpenOptions {
+  language?: 'fr' | 'en';
+  fake?: FakeNative;
+}
+
+/** Opens the folder in a fresh store over the fake native side and selects the given item. */
+export async function openProjectStore(folder: string, selection: SelectedItem, options: OpenOptions = {}) {
   await i18n.changeLanguage(options.language ?? 'fr');
   const fake = options.fake ?? newFake();
   const store = createProjectStore(fake.commands);
@@ -71,11 +140,11 @@ export async function openEditor(
   await store.getState().openProject();
   store.getState().selectItem(selection);
   fake.clearCalls();
-  const view = render(
-    <ProjectStoreProvider store={store}>
-      <App />
-    </ProjectStoreProvider>,
-  );
+  return { fake, store };
+}
+
+/** What a test drives once its page is drawn: the panel, the store and the fake. */
+export function driver(fake: FakeNative, store: ProjectStoreApi, view: ReturnType<typeof render>) {
   const panel = () => view.container.querySelector<HTMLElement>('.main-content')!;
   return {
     fake,
@@ -87,6 +156,12 @@ export async function openEditor(
     select: (item: SelectedItem) => act(() => store.getState().selectItem(item)),
     cards: () => Array.from(panel().querySelectorAll<HTMLElement>('.card[data-testid="device-card"]')),
   };
+}
+
+/** Opens the folder in a fresh store, shows the given selection and draws its panel. */
+export async function openEditor(folder: string, selection: SelectedItem, options: OpenOptions = {}) {
+  const { fake, store } = await openProjectStore(folder, selection, options);
+  return driver(fake, store, render(<MainContent store={store} />));
 }
 
 export { screen, within };

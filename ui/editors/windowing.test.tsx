@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openEditor, projectFolder, zoneData } from './test-support';
 import { selectByPathPlain } from './issueSelection';
-import { FIRST_GUESS_PX, WINDOW_MIN_CARDS } from './windowing';
+import { FIRST_GUESS_PX, WINDOW_MIN_CARDS } from '../shared';
 
 // jsdom has no layout: the panel's scroll offset and height are stubbed, and the list box
 // moves up as the panel scrolls. Cards measure 0 here, so each counts with the first guess.

@@ -54,5 +54,5 @@ export {
   validateZone,
   validateZoneFields,
 } from './validation';
-export type { DeviceChanges, SetLoadedZones } from './mutations';
-export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, nextSourceId } from './mutations';
+export type { DeviceChanges, DeviceKind, KindChanges, SetLoadedZones } from './mutations';
+export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, deviceKinds, nextSourceId } from './mutations';

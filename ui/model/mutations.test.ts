@@ -2,7 +2,16 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { trackDeviceAdded } from '../analytics';
 import { memberOrder, parseJson, stringifyJson } from './json';
 import { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, nextSourceId } from './mutations';
-import { newBlind, newHVAC, newLight, newVideoSource, newVideoZone, newZoneData } from './records';
+import {
+  newAudioZone,
+  newBlind,
+  newHVAC,
+  newLight,
+  newLightPreset,
+  newVideoSource,
+  newVideoZone,
+  newZoneData,
+} from './records';
 import type { HVACUnit, LoadedZone, LoadedZonesMap, ReadonlyLoadedZones, ValidationIssue, ZoneData, ZoneDevices } from './records';
 import { validateZone } from './validation';
 
@@ -56,19 +65,78 @@ beforeEach(() => {
 });
 
 describe('DeviceMutations', () => {
-  it('offers the 27 operations in order', () => {
-    const { ops } = bind(mapOf());
-    expect(Object.keys(ops)).toEqual([
-      'updateLight', 'updateLightCommand', 'addLight', 'deleteLight',
-      'updateBlind', 'updateBlindCommand', 'addBlind', 'deleteBlind',
-      'updateAudioZone', 'updateAudioCommand', 'addAudioZone', 'deleteAudioZone',
-      'updateVideoZone', 'updateVideoCommand', 'addVideoZone', 'deleteVideoZone',
-      'addVideoSource', 'updateVideoSource', 'deleteVideoSource',
-      'updateHVAC', 'updateHVACCommand', 'addHVAC', 'deleteHVAC',
-      'updateLightPreset', 'addLightPreset', 'deleteLightPreset',
-      'updateGlobalCommand',
-    ]);
-    expect(Object.keys(deviceChanges)).toEqual(Object.keys(ops));
+  type Ops = ReturnType<typeof DeviceMutations>;
+  type Step = (ops: Ops) => void;
+  // One record in every list, so a change that reaches the wrong list shows.
+  const everyList = () =>
+    withDevices({
+      lights: [newLight()],
+      light_presets: [newLightPreset()],
+      blinds: [newBlind()],
+      audio_zones: [newAudioZone()],
+      video_zones: [newVideoZone()],
+      hvac: [newHVAC()],
+      global: { commands: { digital: { power_on: 1 } } },
+    });
+
+  // list, template, add, rename the added record, set one of its joins [group, key], delete the first.
+  it.each<[string, () => unknown, Step, Step, Step | null, [string, string] | null, Step]>([
+    ['lights', newLight, (o) => o.addLight(1), (o) => o.updateLight(1, 1, { name: 'X' }),
+      (o) => o.updateLightCommand(1, 1, 'ushort', 'red', 7), ['ushort', 'red'], (o) => o.deleteLight(1, 0)],
+    ['light_presets', newLightPreset, (o) => o.addLightPreset(1), (o) => o.updateLightPreset(1, 1, { name: 'X' }),
+      null, null, (o) => o.deleteLightPreset(1, 0)],
+    ['blinds', newBlind, (o) => o.addBlind(1), (o) => o.updateBlind(1, 1, { name: 'X' }),
+      (o) => o.updateBlindCommand(1, 1, 'up', 7), ['digital', 'up'], (o) => o.deleteBlind(1, 0)],
+    ['audio_zones', newAudioZone, (o) => o.addAudioZone(1), (o) => o.updateAudioZone(1, 1, { name: 'X' }),
+      (o) => o.updateAudioCommand(1, 1, 'digital', 'mute_toggle', 7), ['digital', 'mute_toggle'], (o) => o.deleteAudioZone(1, 0)],
+    ['video_zones', newVideoZone, (o) => o.addVideoZone(1), (o) => o.updateVideoZone(1, 1, { name: 'X' }),
+      (o) => o.updateVideoCommand(1, 1, 'ushort', 'source_select', 7), ['ushort', 'source_select'], (o) => o.deleteVideoZone(1, 0)],
+    ['hvac', newHVAC, (o) => o.addHVAC(1), (o) => o.updateHVAC(1, 1, { name: 'X' }),
+      (o) => o.updateHVACCommand(1, 1, 'current_temperature', 7), ['ushort', 'current_temperature'], (o) => o.deleteHVAC(1, 0)],
+  ])('%s: add, update, set a join and delete change that list only', (list, template, add, rename, join, joinAt, remove) => {
+    const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
+    const before = devicesOf(store.state.loadedZones);
+    const others = () => Object.entries(devicesOf(store.state.loadedZones)).filter(([key]) => key !== list);
+    const records = () => devicesOf(store.state.loadedZones)[list] as Array<Record<string, any>>;
+
+    add(ops);
+    expect(records()).toEqual([...(before[list] as unknown[]), template()]);
+    rename(ops);
+    expect(records()[1]!.name).toBe('X');
+    if (join && joinAt) {
+      join(ops);
+      expect(records()[1]!.commands[joinAt[0]][joinAt[1]]).toBe(7);
+    }
+    remove(ops);
+    expect(records()).toHaveLength(1);
+    expect(records()[0]!.name).toBe('X');
+    // Every other member is the very one it was.
+    for (const [key, value] of others()) expect(value, key).toBe(before[key]);
+    expect(store.state.allErrors).toEqual(store.state.loadedZones.get(1)!.errors);
+  });
+
+  it('sets a global join and leaves every list as it was', () => {
+    const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
+    const before = devicesOf(store.state.loadedZones);
+    ops.updateGlobalCommand(1, 'power_off', 7);
+    const after = devicesOf(store.state.loadedZones);
+    expect(after.global).toEqual({ commands: { digital: { power_on: 1, power_off: 7 } } });
+    for (const key of Object.keys(before).filter((k) => k !== 'global')) expect(after[key], key).toBe(before[key]);
+  });
+
+  it('adds, updates and deletes the sources of the video zone named, in video_zones only', () => {
+    const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
+    ops.addVideoZone(1);
+    const before = devicesOf(store.state.loadedZones);
+    ops.addVideoSource(1, 1);
+    ops.addVideoSource(1, 1);
+    ops.updateVideoSource(1, 1, 0, { name: 'TV' });
+    ops.deleteVideoSource(1, 1, 1);
+    const after = devicesOf(store.state.loadedZones);
+    const zones = after.video_zones as Array<{ sources: Array<{ id: number; name: string }> }>;
+    expect(zones[0]).toBe((before.video_zones as unknown[])[0]);
+    expect(zones[1]!.sources.map((source) => [source.id, source.name])).toEqual([[1, 'TV']]);
+    for (const key of Object.keys(before).filter((k) => k !== 'video_zones')) expect(after[key], key).toBe(before[key]);
   });
 
   type Call = (ops: ReturnType<typeof DeviceMutations>) => void;

@@ -1,5 +1,6 @@
-// Device operations of one zone. `deviceChanges` holds them as pure functions of the loaded
-// zones map; `DeviceMutations` binds them to the project store's state.
+// Device operations of one zone, grouped by device kind in `deviceKinds`: each kind's changes
+// are pure functions of the loaded zones map, and `DeviceMutations` binds them all to the
+// project store's state.
 //
 // Only the path that changes is copied (map, zone, data, devices, list, record, commands,
 // group); everything else is shared with the previous state. A value that should be a list or
@@ -155,69 +156,153 @@ const joinAt = (group: string) => (list: readonly unknown[], index: number, key:
   replaceAt(list, index, (record) => setJoin(record, group, key, value));
 const appendOf = (template: () => unknown) => (list: readonly unknown[]) => [...list, template()];
 
-/** The 27 device operations as pure functions of the loaded zones map. */
-export const deviceChanges = {
-  updateLight: updater('lights', mergeAt) as Change<[index: number, partial: Partial<Light>]>,
-  updateLightCommand: ((map, zoneId, index, group, key, value) =>
-    applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'lights', (list) => joinAt(group)(list, index, key, value)))) as Change<
-    [index: number, group: JoinGroupName, key: string, value: JoinNumber]
-  >,
-  addLight: ((map, zoneId, isRgb = false) =>
-    applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'lights', appendOf(isRgb ? newRgbLight : newLight)))) as Change<
-    [isRgb?: boolean]
-  >,
-  deleteLight: updater('lights', removeAt) as Change<[index: number]>,
+/** A command change whose group the caller names. */
+function groupJoin(key: ListKey): Change<[index: number, group: JoinGroupName, key: string, value: JoinNumber]> {
+  return (map, zoneId, index, group, joinKey, value) =>
+    applyDeviceChange(map, zoneId, (devices) => changeList(devices, key, (list) => joinAt(group)(list, index, joinKey, value)));
+}
 
-  updateBlind: updater('blinds', mergeAt) as Change<[index: number, partial: Partial<Blind>]>,
-  updateBlindCommand: updater('blinds', joinAt('digital')) as Change<[index: number, key: string, value: JoinNumber]>,
-  addBlind: updater('blinds', appendOf(newBlind)) as Change<[]>,
-  deleteBlind: updater('blinds', removeAt) as Change<[index: number]>,
+interface KindRow<K extends string, C extends Record<string, Change<never[]>>> {
+  /** The selection type that shows the kind's panel. */
+  kind: K;
+  /** Its member of the zone's devices. */
+  key: keyof ZoneDevices & string;
+  /** Whether that member is a list (global is one object). */
+  isList: boolean;
+  /** The record an addition appends (the plain one where there are two). */
+  template?: () => unknown;
+  /** The kind's operations, as pure changes of the loaded zones map. */
+  changes: C;
+  /** The usage event each addition reports, from the addition's arguments. */
+  added?: { readonly [N in keyof C]?: (...args: Parameters<C[N]> extends [unknown, unknown, ...infer A] ? A : never) => DeviceType };
+}
 
-  updateAudioZone: updater('audio_zones', mergeAt) as Change<[index: number, partial: Partial<AudioZone>]>,
-  updateAudioCommand: ((map, zoneId, index, group, key, value) =>
-    applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'audio_zones', (list) => joinAt(group)(list, index, key, value)))) as Change<
-    [index: number, group: JoinGroupName, key: string, value: JoinNumber]
-  >,
-  addAudioZone: updater('audio_zones', appendOf(newAudioZone)) as Change<[]>,
-  deleteAudioZone: updater('audio_zones', removeAt) as Change<[index: number]>,
+const kindRow = <const K extends string, C extends Record<string, Change<never[]>>>(row: KindRow<K, C>) => row;
 
-  updateVideoZone: updater('video_zones', mergeAt) as Change<[index: number, partial: Partial<VideoZone>]>,
-  updateVideoCommand: ((map, zoneId, index, group, key, value) =>
-    applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'video_zones', (list) => joinAt(group)(list, index, key, value)))) as Change<
-    [index: number, group: JoinGroupName, key: string, value: JoinNumber]
-  >,
-  addVideoZone: updater('video_zones', appendOf(newVideoZone)) as Change<[]>,
-  deleteVideoZone: updater('video_zones', removeAt) as Change<[index: number]>,
-  /** The id comes from the map the change is applied to, so additions in a row never collide. */
-  addVideoSource: ((map, zoneId, videoIndex) => {
-    const id = nextSourceId(map, zoneId, videoIndex);
-    return applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => [...sources, newVideoSource(id)]));
-  }) as Change<[videoIndex: number]>,
-  updateVideoSource: ((map, zoneId, videoIndex, sourceIndex, partial) =>
-    applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => mergeAt(sources, sourceIndex, partial)))) as Change<
-    [videoIndex: number, sourceIndex: number, partial: Partial<VideoSource>]
-  >,
-  deleteVideoSource: ((map, zoneId, videoIndex, sourceIndex) =>
-    applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => removeAt(sources, sourceIndex)))) as Change<
-    [videoIndex: number, sourceIndex: number]
-  >,
+/**
+ * The device kinds in the zone tree's order: what each keeps in the zone file and the
+ * operations that change it. The editors add their own part (icon, titles, panel) per kind.
+ */
+export const deviceKinds = [
+  kindRow({
+    kind: 'lights',
+    key: 'lights',
+    isList: true,
+    template: newLight,
+    changes: {
+      updateLight: updater('lights', mergeAt) as Change<[index: number, partial: Partial<Light>]>,
+      updateLightCommand: groupJoin('lights'),
+      addLight: ((map, zoneId, isRgb = false) =>
+        applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'lights', appendOf(isRgb ? newRgbLight : newLight)))) as Change<
+        [isRgb?: boolean]
+      >,
+      deleteLight: updater('lights', removeAt) as Change<[index: number]>,
+    },
+    added: { addLight: (isRgb = false) => (isRgb ? 'light_rgb' : 'light') },
+  }),
+  kindRow({
+    kind: 'light-presets',
+    key: 'light_presets',
+    isList: true,
+    template: newLightPreset,
+    changes: {
+      updateLightPreset: updater('light_presets', mergeAt) as Change<[index: number, partial: Partial<LightPreset>]>,
+      addLightPreset: updater('light_presets', appendOf(newLightPreset)) as Change<[]>,
+      deleteLightPreset: updater('light_presets', removeAt) as Change<[index: number]>,
+    },
+    added: { addLightPreset: () => 'light_preset' },
+  }),
+  kindRow({
+    kind: 'blinds',
+    key: 'blinds',
+    isList: true,
+    template: newBlind,
+    changes: {
+      updateBlind: updater('blinds', mergeAt) as Change<[index: number, partial: Partial<Blind>]>,
+      updateBlindCommand: updater('blinds', joinAt('digital')) as Change<[index: number, key: string, value: JoinNumber]>,
+      addBlind: updater('blinds', appendOf(newBlind)) as Change<[]>,
+      deleteBlind: updater('blinds', removeAt) as Change<[index: number]>,
+    },
+    added: { addBlind: () => 'blind' },
+  }),
+  kindRow({
+    kind: 'audio',
+    key: 'audio_zones',
+    isList: true,
+    template: newAudioZone,
+    changes: {
+      updateAudioZone: updater('audio_zones', mergeAt) as Change<[index: number, partial: Partial<AudioZone>]>,
+      updateAudioCommand: groupJoin('audio_zones'),
+      addAudioZone: updater('audio_zones', appendOf(newAudioZone)) as Change<[]>,
+      deleteAudioZone: updater('audio_zones', removeAt) as Change<[index: number]>,
+    },
+    added: { addAudioZone: () => 'audio' },
+  }),
+  kindRow({
+    kind: 'video',
+    key: 'video_zones',
+    isList: true,
+    template: newVideoZone,
+    changes: {
+      updateVideoZone: updater('video_zones', mergeAt) as Change<[index: number, partial: Partial<VideoZone>]>,
+      updateVideoCommand: groupJoin('video_zones'),
+      addVideoZone: updater('video_zones', appendOf(newVideoZone)) as Change<[]>,
+      deleteVideoZone: updater('video_zones', removeAt) as Change<[index: number]>,
+      /** The id comes from the map the change is applied to, so additions in a row never collide. */
+      addVideoSource: ((map, zoneId, videoIndex) => {
+        const id = nextSourceId(map, zoneId, videoIndex);
+        return applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => [...sources, newVideoSource(id)]));
+      }) as Change<[videoIndex: number]>,
+      updateVideoSource: ((map, zoneId, videoIndex, sourceIndex, partial) =>
+        applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => mergeAt(sources, sourceIndex, partial)))) as Change<
+        [videoIndex: number, sourceIndex: number, partial: Partial<VideoSource>]
+      >,
+      deleteVideoSource: ((map, zoneId, videoIndex, sourceIndex) =>
+        applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => removeAt(sources, sourceIndex)))) as Change<
+        [videoIndex: number, sourceIndex: number]
+      >,
+    },
+    // A source is part of its video zone, not a device of its own.
+    added: { addVideoZone: () => 'video' },
+  }),
+  kindRow({
+    kind: 'hvac',
+    key: 'hvac',
+    isList: true,
+    template: newHVAC,
+    changes: {
+      updateHVAC: updater('hvac', mergeAt) as Change<[index: number, partial: Partial<HVACUnit>]>,
+      updateHVACCommand: updater('hvac', joinAt('ushort')) as Change<[index: number, key: string, value: JoinNumber]>,
+      addHVAC: updater('hvac', appendOf(newHVAC)) as Change<[]>,
+      deleteHVAC: updater('hvac', removeAt) as Change<[index: number]>,
+    },
+    added: { addHVAC: () => 'hvac' },
+  }),
+  kindRow({
+    kind: 'global',
+    key: 'global',
+    isList: false,
+    changes: {
+      updateGlobalCommand: ((map, zoneId, key, value) =>
+        applyDeviceChange(map, zoneId, (devices) => withMember(devices, 'global', setJoin(devices.global, 'digital', key, value)))) as Change<
+        [key: string, value: JoinNumber]
+      >,
+    },
+  }),
+] as const;
 
-  updateHVAC: updater('hvac', mergeAt) as Change<[index: number, partial: Partial<HVACUnit>]>,
-  updateHVACCommand: updater('hvac', joinAt('ushort')) as Change<[index: number, key: string, value: JoinNumber]>,
-  addHVAC: updater('hvac', appendOf(newHVAC)) as Change<[]>,
-  deleteHVAC: updater('hvac', removeAt) as Change<[index: number]>,
+type KindRows = (typeof deviceKinds)[number];
+export type DeviceKind = KindRows['kind'];
 
-  updateLightPreset: updater('light_presets', mergeAt) as Change<[index: number, partial: Partial<LightPreset>]>,
-  addLightPreset: updater('light_presets', appendOf(newLightPreset)) as Change<[]>,
-  deleteLightPreset: updater('light_presets', removeAt) as Change<[index: number]>,
+type UnionToIntersection<U> = (U extends unknown ? (u: U) => void : never) extends (i: infer I) => void ? I : never;
 
-  updateGlobalCommand: ((map, zoneId, key, value) =>
-    applyDeviceChange(map, zoneId, (devices) => withMember(devices, 'global', setJoin(devices.global, 'digital', key, value)))) as Change<
-    [key: string, value: JoinNumber]
-  >,
-};
+/** The operations of one kind, as pure changes of the loaded zones map. */
+export type KindChanges<K extends DeviceKind> = Extract<KindRows, { kind: K }>['changes'];
 
-export type DeviceChanges = typeof deviceChanges;
+/** Every kind's operations as pure functions of the loaded zones map. */
+export type DeviceChanges = UnionToIntersection<KindRows['changes']>;
+
+export const deviceChanges = Object.assign({}, ...deviceKinds.map((row) => row.changes)) as DeviceChanges;
 
 /** The store-bound operations: the same arguments without the map, and no result. */
 export type DeviceMutations = {
@@ -251,35 +336,13 @@ export function DeviceMutations(
     setHasUnsavedChanges(true);
     if (added !== undefined) trackDeviceAdded(added);
   };
-  const c = deviceChanges;
-  return {
-    updateLight: (zoneId, index, partial) => run((m) => c.updateLight(m, zoneId, index, partial)),
-    updateLightCommand: (zoneId, index, group, key, value) => run((m) => c.updateLightCommand(m, zoneId, index, group, key, value)),
-    addLight: (zoneId, isRgb = false) => run((m) => c.addLight(m, zoneId, isRgb), isRgb ? 'light_rgb' : 'light'),
-    deleteLight: (zoneId, index) => run((m) => c.deleteLight(m, zoneId, index)),
-    updateBlind: (zoneId, index, partial) => run((m) => c.updateBlind(m, zoneId, index, partial)),
-    updateBlindCommand: (zoneId, index, key, value) => run((m) => c.updateBlindCommand(m, zoneId, index, key, value)),
-    addBlind: (zoneId) => run((m) => c.addBlind(m, zoneId), 'blind'),
-    deleteBlind: (zoneId, index) => run((m) => c.deleteBlind(m, zoneId, index)),
-    updateAudioZone: (zoneId, index, partial) => run((m) => c.updateAudioZone(m, zoneId, index, partial)),
-    updateAudioCommand: (zoneId, index, group, key, value) => run((m) => c.updateAudioCommand(m, zoneId, index, group, key, value)),
-    addAudioZone: (zoneId) => run((m) => c.addAudioZone(m, zoneId), 'audio'),
-    deleteAudioZone: (zoneId, index) => run((m) => c.deleteAudioZone(m, zoneId, index)),
-    updateVideoZone: (zoneId, index, partial) => run((m) => c.updateVideoZone(m, zoneId, index, partial)),
-    updateVideoCommand: (zoneId, index, group, key, value) => run((m) => c.updateVideoCommand(m, zoneId, index, group, key, value)),
-    addVideoZone: (zoneId) => run((m) => c.addVideoZone(m, zoneId), 'video'),
-    deleteVideoZone: (zoneId, index) => run((m) => c.deleteVideoZone(m, zoneId, index)),
-    addVideoSource: (zoneId, videoIndex) => run((m) => c.addVideoSource(m, zoneId, videoIndex)),
-    updateVideoSource: (zoneId, videoIndex, sourceIndex, partial) =>
-      run((m) => c.updateVideoSource(m, zoneId, videoIndex, sourceIndex, partial)),
-    deleteVideoSource: (zoneId, videoIndex, sourceIndex) => run((m) => c.deleteVideoSource(m, zoneId, videoIndex, sourceIndex)),
-    updateHVAC: (zoneId, index, partial) => run((m) => c.updateHVAC(m, zoneId, index, partial)),
-    updateHVACCommand: (zoneId, index, key, value) => run((m) => c.updateHVACCommand(m, zoneId, index, key, value)),
-    addHVAC: (zoneId) => run((m) => c.addHVAC(m, zoneId), 'hvac'),
-    deleteHVAC: (zoneId, index) => run((m) => c.deleteHVAC(m, zoneId, index)),
-    updateLightPreset: (zoneId, index, partial) => run((m) => c.updateLightPreset(m, zoneId, index, partial)),
-    addLightPreset: (zoneId) => run((m) => c.addLightPreset(m, zoneId), 'light_preset'),
-    deleteLightPreset: (zoneId, index) => run((m) => c.deleteLightPreset(m, zoneId, index)),
-    updateGlobalCommand: (zoneId, key, value) => run((m) => c.updateGlobalCommand(m, zoneId, key, value)),
-  };
+  const ops: Record<string, (zoneId: number, ...args: unknown[]) => void> = {};
+  for (const row of deviceKinds) {
+    const added = (row as { added?: Record<string, (...args: unknown[]) => DeviceType> }).added ?? {};
+    for (const [name, change] of Object.entries(row.changes as Record<string, Change<unknown[]>>)) {
+      const reported = added[name];
+      ops[name] = (zoneId, ...args) => run((m) => change(m, zoneId, ...args), reported?.(...args));
+    }
+  }
+  return ops as DeviceMutations;
 }

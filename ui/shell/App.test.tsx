@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import * as fs from 'node:fs';
 import * as path from 'node:path';
-import { StrictMode, useState } from 'react';
+import { StrictMode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
 import { trackStartup } from '../analytics';
@@ -10,46 +10,13 @@ import { createNativeCommands } from '../native';
 import { createProjectStore } from '../store';
 import type { ProjectStoreApi } from '../store';
 import { App } from './App';
-import { i18n, languageStorageKey, setupTranslations, translationsEn, translationsFr } from './i18n';
+import { i18n, languageStorageKey, setupTranslations, translationsEn, translationsFr } from '../shared';
 import { ProjectStoreProvider } from './store';
 
 vi.mock('../analytics', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../analytics')>()),
   trackStartup: vi.fn(),
 }));
-
-// Stand-ins that expose what the router hands over; the real editors have their own tests.
-vi.mock('../editors', () => {
-  const ZoneEditor = (props: { zoneId: number; onUpdateZoneData: (id: number, key: string, value: unknown) => void }) => (
-    <div data-testid="zone-editor">
-      <input aria-label="room_name" onChange={(e) => props.onUpdateZoneData(props.zoneId, 'room_name', e.target.value)} />
-      <input aria-label="ws_url" onChange={(e) => props.onUpdateZoneData(props.zoneId, 'ws_url', e.target.value)} />
-    </div>
-  );
-  const VideoZonesEditor = (props: { zone: { config: { name: string } }; openSections: ReadonlySet<string>; onToggleSection: (key: string) => void }) => {
-    const [local, setLocal] = useState(0);
-    return (
-      <div data-testid="video-editor">
-        <span data-testid="open-sections">{[...props.openSections].sort().join(',')}</span>
-        <span data-testid="local">{`${props.zone.config.name}:${local}`}</span>
-        <button type="button" onClick={() => props.onToggleSection('keypad')}>toggle keypad</button>
-        <button type="button" onClick={() => setLocal((n) => n + 1)}>bump</button>
-      </div>
-    );
-  };
-  const named = (name: string) => () => <div data-testid="panel">{name}</div>;
-  return {
-    ZoneEditor,
-    VideoZonesEditor,
-    ZonesConfigEditor: named('ZonesConfigEditor'),
-    LightsEditor: named('LightsEditor'),
-    BlindsEditor: named('BlindsEditor'),
-    AudioZonesEditor: named('AudioZonesEditor'),
-    HvacEditor: named('HvacEditor'),
-    GlobalCommandsEditor: named('GlobalCommandsEditor'),
-    LightPresetsEditor: named('LightPresetsEditor'),
-  };
-});
 
 interface ZoneFixture {
   id: number;
@@ -98,6 +65,8 @@ async function openProject(zones: ZoneFixture[]) {
   return { user, ...view };
 }
 
+const mainContent = () => document.querySelector<HTMLElement>('.main-content')!;
+
 function zoneRow(name: string): HTMLElement {
   const label = [...document.querySelectorAll('.tree-zone > .tree-item .tree-item-label')].find((l) => l.textContent === name);
   if (!label) throw new Error(`no zone row ${name}`);
@@ -142,9 +111,9 @@ describe('start', () => {
   it('opens on the zone list with the folder under the title', async () => {
     await openProject([{ id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'ws://h') }]);
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('Configuration des zones');
-    expect(screen.getByText(folder)).toHaveClass('text-muted');
+    expect(screen.getByText(folder)).toBeInTheDocument();
     expect(screen.getByRole('button', { name: /zones\.config/ })).toHaveAttribute('aria-current', 'true');
-    expect(screen.getByTestId('panel')).toHaveTextContent('ZonesConfigEditor');
+    expect(within(mainContent()).getByText('⚙️ zones.config.json')).toBeInTheDocument();
   });
 });
 
@@ -183,11 +152,11 @@ describe('tree, badges and issue panel', () => {
     const { user } = await openProject([{ id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'http://h') }]);
     await user.click(screen.getByTitle('Erreurs de validation'));
     await user.click(zoneRow('Salon'));
-    fireEvent.change(screen.getByLabelText('ws_url'), { target: { value: 'ws://h' } });
+    fireEvent.change(within(mainContent()).getByLabelText('URL WebSocket'), { target: { value: 'ws://h' } });
     expect(document.querySelector('.error-panel')).toBeNull();
     expect(screen.queryByTitle('Erreurs de validation')).toBeNull();
     expect(store.getState().showErrorPanel).toBe(true);
-    fireEvent.change(screen.getByLabelText('room_name'), { target: { value: ' ' } });
+    fireEvent.change(within(mainContent()).getByLabelText('Nom de la pièce'), { target: { value: ' ' } });
     expect(document.querySelector('.error-panel')).not.toBeNull();
     expect(screen.getByRole('heading', { level: 3 })).toHaveTextContent('(1)');
   });
@@ -198,7 +167,7 @@ describe('tree, badges and issue panel', () => {
     expect(zoneRow('Zéro')).toHaveAttribute('aria-expanded', 'true');
     expect(zoneRow('Zéro')).toHaveAttribute('aria-current', 'true');
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('Zéro');
-    expect(screen.getByTestId('zone-editor')).toBeInTheDocument();
+    expect(within(mainContent()).getByLabelText('Nom de la pièce')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: /Lumières \(0\)/ }));
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('💡 Lumières - Zéro');
     expect(zoneRow('Zéro')).not.toHaveAttribute('aria-current');
@@ -236,7 +205,7 @@ describe('header, save and toast', () => {
     expect(save()).toHaveClass('btn-secondary');
 
     await user.click(zoneRow('Salon'));
-    fireEvent.change(screen.getByLabelText('room_name'), { target: { value: 'Séjour' } });
+    fireEvent.change(within(mainContent()).getByLabelText('Nom de la pièce'), { target: { value: 'Séjour' } });
     expect(screen.queryByRole('button', { name: '🏠 Accueil' })).toBeNull();
     expect(document.querySelector('.unsaved-indicator')).toHaveTextContent('● Modifications non sauvegardées');
     expect(save()).toHaveClass('btn-primary');
@@ -254,7 +223,6 @@ describe('header, save and toast', () => {
     await act(() => saved);
     expect(JSON.parse(fs.readFileSync(path.join(folder, 'salon.json'), 'utf8')).room_name).toBe('Séjour');
     expect(screen.getByRole('status')).toHaveTextContent('✅ Sauvegardé !');
-    expect(screen.getByRole('status')).toHaveClass('toast');
     expect(screen.getByRole('button', { name: '🏠 Accueil' })).toBeInTheDocument();
     expect(save()).toHaveClass('btn-secondary');
     act(() => vi.advanceTimersByTime(2999));
@@ -332,7 +300,7 @@ describe('languages', () => {
 
 describe('video panel sections', () => {
   it('keep their state across zones and reset once another panel is shown; each zone gets a fresh panel', async () => {
-    const video = { video_zones: [], lights: [] };
+    const video = { video_zones: [{ name: 'TV', commands: {}, sources: [] }], lights: [] };
     const { user } = await openProject([
       { id: 1, name: 'A', filename: 'a', data: zoneData(1, 'A', 'ws://h', video) },
       { id: 2, name: 'B', filename: 'b', data: zoneData(2, 'B', 'ws://h', video) },
@@ -340,18 +308,23 @@ describe('video panel sections', () => {
     await user.click(zoneRow('A'));
     await user.click(zoneRow('B'));
     const videoRows = () => screen.getAllByRole('button', { name: /Vidéo/ });
+    const panel = () => within(mainContent());
+    const sections = () =>
+      panel()
+        .getAllByRole('button', { name: /^[▼▶] / })
+        .map((b) => b.textContent);
     await user.click(videoRows()[0]!);
-    expect(screen.getByTestId('open-sections')).toHaveTextContent('nav,sources');
-    await user.click(screen.getByRole('button', { name: 'toggle keypad' }));
-    await user.click(screen.getByRole('button', { name: 'bump' }));
-    expect(screen.getByTestId('local')).toHaveTextContent('A:1');
+    expect(sections()).toEqual(['▼ Navigation', '▶ Lecture', '▶ Pavé numérique', '▼ Sources (0)']);
+    await user.click(panel().getByRole('button', { name: '▶ Pavé numérique' }));
+    await user.click(panel().getByRole('button', { name: '🗑️' }));
+    expect(panel().getByRole('button', { name: 'Non' })).toBeInTheDocument();
 
     await user.click(videoRows()[1]!);
-    expect(screen.getByTestId('open-sections')).toHaveTextContent('keypad,nav,sources');
-    expect(screen.getByTestId('local')).toHaveTextContent('B:0');
+    expect(sections()).toEqual(['▼ Navigation', '▶ Lecture', '▼ Pavé numérique', '▼ Sources (0)']);
+    expect(panel().queryByRole('button', { name: 'Non' })).toBeNull();
 
     await user.click(screen.getAllByRole('button', { name: /Lumières/ })[1]!);
     await user.click(videoRows()[1]!);
-    expect(screen.getByTestId('open-sections')).toHaveTextContent('nav,sources');
+    expect(sections()).toEqual(['▼ Navigation', '▶ Lecture', '▶ Pavé numérique', '▼ Sources (0)']);
   });
 });

@@ -1,13 +1,12 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { trackStartup } from '../analytics';
+import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
 import { DeviceMutations } from '../model';
 import type { IssueCounts, ZoneData, ZoneDevices } from '../model';
 import { ErrorPanel } from './ErrorPanel';
 import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
-import { getPanelTitle, initialVideoSections, renderPanel } from './panels';
-import type { DeviceOperations, VideoSections } from './panels';
 import { Sidebar } from './Sidebar';
 import { useProjectStore, useProjectStoreInstance } from './store';
 import type { ProjectStoreApi } from './store';
@@ -26,7 +25,7 @@ interface StableOperations {
   toggleErrorPanel: () => void;
   closeErrorPanel: () => void;
   dismissError: () => void;
-  device: DeviceOperations;
+  device: DeviceMutations;
 }
 
 const stableCache = new WeakMap<ProjectStoreApi, StableOperations>();
@@ -58,23 +57,6 @@ function stableOperations(store: ProjectStoreApi): StableOperations {
   };
   stableCache.set(store, ops);
   return ops;
-}
-
-/** Open sections of the video panel: kept across zones, reset once another panel is shown. */
-function useVideoSections(selectedType: string | undefined): VideoSections {
-  const [openSections, setOpenSections] = useState<ReadonlySet<string>>(initialVideoSections);
-  if (selectedType !== 'video' && openSections !== initialVideoSections) {
-    setOpenSections(initialVideoSections);
-  }
-  const onToggleSection = useCallback((key: string) => {
-    setOpenSections((current) => {
-      const next = new Set(current);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
-    });
-  }, []);
-  return { openSections, onToggleSection };
 }
 
 export function App(): ReactNode {

@@ -2,9 +2,8 @@ import { memo, useMemo } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ValidationIssue } from '../model';
-import { displayText } from './displayText';
 import { occurrenceKeys } from './keys';
-import { useCardWindow } from '../editors/windowing';
+import { displayText, useCardWindow } from '../shared';
 
 // A project can hold thousands of issues: past this many rows the panel draws only those near
 // its viewport, so a keystroke does not restyle and re-render every row.

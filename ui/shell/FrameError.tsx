@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { displayText } from './displayText';
+import { displayText } from '../shared';
 
 export interface FrameErrorProps {
   error: string;

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { setLanguage } from './i18n';
+import { setLanguage } from '../shared';
 
 // Each label is written in the language it offers, so these are not table texts.
 const offers = {

@@ -4,31 +4,9 @@ import { useTranslation } from 'react-i18next';
 import type { IssueCounts, LoadedZone, ValidationIssue, ZoneDevices, ZoneEntry, ZonesConfig } from '../model';
 import { selectedZoneId } from './types';
 import type { SelectedItem } from './types';
-import { displayText } from './displayText';
+import { displayText } from '../shared';
+import { deviceKindRows } from '../editors';
 import { occurrenceKeys } from './keys';
-import type { TranslationKey } from './i18n';
-
-type CategoryType = Exclude<SelectedItem['type'], 'zones-config' | 'zone'>;
-
-interface CategoryRow {
-  key: keyof ZoneDevices & string;
-  icon: string;
-  color: string;
-  label: TranslationKey;
-  type: CategoryType;
-  counted: boolean;
-}
-
-/** The tree's fixed order, whatever the order of the keys in the zone file. */
-export const categoryRows: readonly CategoryRow[] = [
-  { key: 'lights', icon: '💡', color: 'var(--color-lights)', label: 'sidebar.lights', type: 'lights', counted: true },
-  { key: 'light_presets', icon: '🎨', color: 'var(--color-presets)', label: 'sidebar.presets', type: 'light-presets', counted: true },
-  { key: 'blinds', icon: '🪟', color: 'var(--color-blinds)', label: 'sidebar.blinds', type: 'blinds', counted: true },
-  { key: 'audio_zones', icon: '🔊', color: 'var(--color-audio)', label: 'sidebar.audio', type: 'audio', counted: true },
-  { key: 'video_zones', icon: '📺', color: 'var(--color-video)', label: 'sidebar.video', type: 'video', counted: true },
-  { key: 'hvac', icon: '❄️', color: 'var(--color-hvac)', label: 'sidebar.hvac', type: 'hvac', counted: true },
-  { key: 'global', icon: '⚡', color: 'var(--color-global)', label: 'sidebar.global', type: 'global', counted: false },
-];
 
 export interface CategoryTreeItemProps {
   icon: string;
@@ -123,18 +101,18 @@ const ZoneTreeBlock = memo(function ZoneTreeBlock({
       </button>
       {deviceRecord !== null && typeof deviceRecord === 'object' ? (
         <div className="tree-group">
-          {categoryRows.map((row) => {
+          {deviceKindRows.map((row) => {
             const value = deviceRecord[row.key];
             if (value === undefined || value === null) return null;
-            const label = row.counted ? `${t(row.label)} (${listLength(value)})` : t(row.label);
+            const label = row.isList ? `${t(row.label)} (${listLength(value)})` : t(row.label);
             return (
               <CategoryTreeItem
                 key={row.key}
                 icon={row.icon}
                 iconColor={row.color}
                 label={label}
-                isActive={activeType === row.type}
-                onClick={() => onSelectItem({ type: row.type, zoneId })}
+                isActive={activeType === row.kind}
+                onClick={() => onSelectItem({ type: row.kind, zoneId })}
               />
             );
           })}

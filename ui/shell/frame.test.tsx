@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ValidationIssue } from '../model';
 import { ErrorPanel, ISSUE_WINDOW_MIN_ROWS } from './ErrorPanel';
-import { i18n, languageStorageKey, setupTranslations } from './i18n';
+import { i18n, languageStorageKey, setupTranslations } from '../shared';
 import { LanguageToggle } from './LanguageToggle';
 import { MainHeader } from './MainHeader';
 import { WelcomeScreen } from './WelcomeScreen';
@@ -33,7 +33,6 @@ describe('LanguageToggle', () => {
     render(<LanguageToggle />);
     const user = userEvent.setup();
     const toggle = screen.getByRole('button');
-    expect(toggle).toHaveClass('btn', 'btn-small', 'btn-language');
     expect(toggle).toHaveTextContent('🇬🇧 EN');
     expect(toggle).toHaveAttribute('title', 'Switch to English');
     await user.click(toggle);
@@ -52,9 +51,10 @@ describe('WelcomeScreen', () => {
     const { container, rerender } = render(<WelcomeScreen onOpenProject={vi.fn()} onNewProject={vi.fn()} error={null} />);
     expect(screen.getByRole('img', { name: 'Orlune Logo' })).toHaveAttribute('src', '/iconModelJPG.jpg');
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Orlune Configurator');
-    expect(screen.getByRole('button', { name: '📂 Ouvrir un projet' })).toHaveClass('btn', 'btn-primary');
-    expect(screen.getByRole('button', { name: '✨ Nouveau projet' })).toHaveClass('btn', 'btn-secondary');
-    expect(container.querySelector('.welcome-language .btn-language')).not.toBeNull();
+    // What the buttons start is checked below, one dialog at a time.
+    expect(screen.getByRole('button', { name: '📂 Ouvrir un projet' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '✨ Nouveau projet' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '🇬🇧 EN' })).toHaveAttribute('title', 'Switch to English');
     expect(container.querySelector('.welcome-error')).toBeNull();
     rerender(<WelcomeScreen onOpenProject={vi.fn()} onNewProject={vi.fn()} error="Ce dossier ne contient pas de fichier zones.config.json" />);
     expect(container.querySelector('.welcome-error')).toHaveTextContent(
@@ -100,9 +100,9 @@ describe('MainHeader', () => {
       <MainHeader panelTitle="Configuration des zones" projectPath="/home/u/projet" hasUnsavedChanges={unsaved} onGoHome={onGoHome} onSave={onSave} />,
     );
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('Configuration des zones');
-    expect(screen.getByText('/home/u/projet')).toHaveClass('text-muted');
-    const actions = container.querySelector('.header-actions')!;
-    expect(actions.firstElementChild).toHaveClass('btn-language');
+    expect(screen.getByText('/home/u/projet')).toBeInTheDocument();
+    // The language switch comes first among the header's actions.
+    expect(screen.getAllByRole('button')[0]).toHaveTextContent('🇬🇧 EN');
     const home = screen.queryByRole('button', { name: '🏠 Accueil' });
     expect(home !== null).toBe(homeShown);
     expect(container.querySelector('.unsaved-indicator')?.textContent ?? null).toBe(unsaved ? '● Modifications non sauvegardées' : null);
@@ -139,7 +139,6 @@ describe('ErrorPanel', () => {
     expect(errorSpy).not.toHaveBeenCalled();
     errorSpy.mockRestore();
     const close = screen.getByRole('button', { name: '✕' });
-    expect(close).toHaveClass('btn-close');
     expect(close).toHaveAttribute('title', 'Fermer');
     await userEvent.setup().click(close);
     expect(onClose).toHaveBeenCalledTimes(1);

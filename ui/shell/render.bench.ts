@@ -7,7 +7,7 @@ import { Profiler, createElement } from 'react';
 import type { ProfilerOnRenderCallback } from 'react';
 import { afterAll, bench, describe } from 'vitest';
 import { App } from './App';
-import { setupTranslations } from './i18n';
+import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
 import { openBigProject } from './test-support/bigProject';
 import type { BigProject } from './test-support/bigProject';

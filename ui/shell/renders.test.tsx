@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { App } from './App';
-import { setupTranslations } from './i18n';
+import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
 import { openBigProject } from './test-support/bigProject';
 import { renderedInLastCommit } from './test-support/renderCounts';

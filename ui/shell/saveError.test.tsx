@@ -1,7 +1,7 @@
 import { act, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { openEditor, projectFolder, readProjectFile, zoneData } from '../editors/test-support';
+import { openPage, projectFolder, readProjectFile, zoneData } from './test-support/page';
 
 vi.mock('../analytics', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../analytics')>()),
@@ -25,7 +25,7 @@ describe('a failed save seen from a device panel', () => {
     ['en', '💾 Save', 'Dismiss the error message'],
   ] as const)('(%s) shows above the lights panel until dismissed or saved', async (language, saveLabel, closeLabel) => {
     const folder = project();
-    const ed = await openEditor(folder, { type: 'lights', zoneId: 1 }, { language });
+    const ed = await openPage(folder, { type: 'lights', zoneId: 1 }, { language });
     const user = userEvent.setup();
     const main = () => within(ed.view.container.querySelector<HTMLElement>('.main-panel')!);
     const failNextWrite = () => ed.fake.inject({ cmd: 'write_text_file', path: /Salon\.json$/, fail: 'disque plein', times: 1 });
@@ -55,7 +55,7 @@ describe('a failed save seen from a device panel', () => {
   });
 
   it('stays with its panel change; the zone list keeps showing it in its own card only', async () => {
-    const ed = await openEditor(project(), { type: 'lights', zoneId: 1 });
+    const ed = await openPage(project(), { type: 'lights', zoneId: 1 });
     ed.fake.inject({ cmd: 'write_text_file', path: /Cuisine\.json$/, fail: 'disque plein', times: 1 });
     await act(() => ed.state().saveProject());
     ed.select({ type: 'zone', zoneId: 2 });

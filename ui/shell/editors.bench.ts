@@ -9,9 +9,10 @@ import { Profiler, createElement } from 'react';
 import type { ProfilerOnRenderCallback } from 'react';
 import { afterAll, bench, describe } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
-import { App, ProjectStoreProvider, i18n, setupTranslations } from '../shell';
-import type { SelectedItem } from '../shell';
-import { renderedInLastCommit, totalRenders } from '../shell/test-support/renderCounts';
+import { i18n, setupTranslations } from '../shared';
+import { App, ProjectStoreProvider } from '.';
+import type { SelectedItem } from '.';
+import { renderedInLastCommit, totalRenders } from './test-support/renderCounts';
 import { createProjectStore } from '../store';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
