@@ -89,7 +89,6 @@ export function App(): ReactNode {
         loadedZones={state.loadedZones}
         expandedZones={state.expandedZones}
         selectedItem={state.selectedItem}
-        allErrors={state.allErrors}
         totalErrors={state.totalErrors}
         onToggleZone={ops.toggleZone}
         onSelectItem={ops.selectItem}

@@ -44,7 +44,6 @@ function propsFor(list: LoadedZone[], overrides: Partial<SidebarProps> = {}): Si
     loadedZones,
     expandedZones: new Set(list.map((z) => z.config.id)),
     selectedItem: null,
-    allErrors,
     totalErrors: countIssues(allErrors),
     onToggleZone: vi.fn(),
     onSelectItem: vi.fn(),

@@ -1,7 +1,7 @@
 import { memo, useMemo } from 'react';
 import type { CSSProperties, ReactNode, Ref } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { IssueCounts, LoadedZone, ValidationIssue, ZoneDevices, ZoneEntry, ZonesConfig } from '../model';
+import type { IssueCounts, LoadedZone, ZoneDevices, ZoneEntry, ZonesConfig } from '../model';
 import { selectedZoneId } from './types';
 import type { SelectedItem } from './types';
 import { displayText } from '../shared';
@@ -134,7 +134,6 @@ export interface SidebarProps {
   loadedZones: ReadonlyMap<number, LoadedZone>;
   expandedZones: ReadonlySet<number>;
   selectedItem: SelectedItem | null;
-  allErrors: readonly ValidationIssue[];
   totalErrors: IssueCounts;
   onToggleZone: (zoneId: number) => unknown;
   onSelectItem: (item: SelectedItem) => unknown;
@@ -150,7 +149,6 @@ export function Sidebar({
   loadedZones,
   expandedZones,
   selectedItem,
-  allErrors,
   totalErrors,
   onToggleZone,
   onSelectItem,
@@ -169,7 +167,7 @@ export function Sidebar({
     <aside className="sidebar">
       <div className="sidebar-header">
         <h1>🏠 Orlune</h1>
-        {allErrors.length > 0 ? (
+        {totalErrors.errors + totalErrors.warnings > 0 ? (
           <button
             type="button"
             ref={badgeButtonRef}
