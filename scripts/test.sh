@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 npm run typecheck
+npm run lint:rules
 npm test
 
 jobs=$(nproc)
