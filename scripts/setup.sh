@@ -10,6 +10,8 @@ packages=(
   libasio-dev libfmt-dev libgtest-dev libgmock-dev brotli
   # fuzzing the native readers (fuzz/run.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
+  # the C++ formatter and checker (scripts/clang-format.sh, scripts/tidy.sh): not part of clang
+  clang-format clang-tidy
   # running the window headless, end-to-end tests and benchmarks
   xvfb xauth webkit2gtk-driver xdotool imagemagick dbus jq xxd libx11-dev libxext-dev
   # locale sources: the end-to-end tests build fr_FR/en_US with localedef into a temp folder

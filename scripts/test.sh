@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 npm run typecheck
+npm run lint
+npm run format:check
+npm run lint:rules
 npm test
 
 jobs=$(nproc)
