@@ -1,6 +1,7 @@
 // A stand-in for the native bridge that works on real folders: the same command keys, argument
 // forms, folder scope and failure texts as the native file and dialog services, plus a scripted
-// folder dialog and per-call delays and failures, so store tests can exercise real files.
+// folder dialog and per-call delays and failures, so store tests can exercise real files. The
+// file command table in tests/contract runs against both, so the two cannot part unnoticed.
 import * as fs from 'node:fs';
 import * as os from 'node:os';
 import * as nodePath from 'node:path';
@@ -286,11 +287,12 @@ export class FakeNative {
 
   /**
    * A command with JSON arguments: its path (the framework's argument errors first), then its
-   * options. Over the IPC scheme any array is a bytes body; over posted messages it is JSON.
+   * options. Over the IPC scheme bytes and plain arrays are a bytes body; a posted message
+   * carries both as a JSON array, which has no path.
    */
   private jsonArgs(command: string, args: unknown): { path: string; recursive: boolean } {
     const invalid = (key: string, inner: string) => `invalid args \`${key}\` for command \`${command}\`: ${inner}`;
-    if (isBytes(args) || (Array.isArray(args) && !this.bytesAsArray)) {
+    if (!this.bytesAsArray && (isBytes(args) || Array.isArray(args))) {
       throw invalid('path', `command ${command} expected a value for key path but the IPC call used a bytes payload`);
     }
     const object = args !== null && typeof args === 'object' && !Array.isArray(args) ? (args as Record<string, unknown>) : {};
