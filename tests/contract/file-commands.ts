@@ -34,6 +34,8 @@ export interface FileCase {
   /** Whether the folder is picked in the dialog before the calls (default true). */
   picked?: boolean;
   setup?: (at: Places) => void;
+  /** Paths dropped onto the window after the set-up, before the calls. */
+  dropped?: (at: Places) => string[];
   calls: (at: Places) => [Call, Answer][];
   /** What the disk must hold afterwards. */
   after?: (at: Places) => void;
@@ -64,8 +66,10 @@ export async function runFileCase(
   fileCase: FileCase,
   at: Places,
   call: (c: Call) => Promise<Answer>,
+  drop: (paths: string[]) => Promise<void>,
 ): Promise<void> {
   fileCase.setup?.(at);
+  if (fileCase.dropped) await drop(fileCase.dropped(at));
   const steps = fileCase.calls(at);
   for (const [index, [c, answer]] of steps.entries()) {
     expect(await call(c), `call ${index + 1}: ${JSON.stringify(c)}`).toEqual(answer);
@@ -359,6 +363,27 @@ export const FILE_CASES: FileCase[] = [
     },
     calls: ({ folder }) => [[invoke('plugin:fs|remove', { path: folder, options: { recursive: true } }), ok()]],
     after: ({ folder }) => expect(fs.existsSync(folder)).toBe(false),
+  },
+
+  {
+    name: 'a dropped folder is in reach at every depth, so a recursive remove takes it whole',
+    setup: ({ root }) => {
+      fs.mkdirSync(`${root}/depot/a/b`, { recursive: true });
+      put(`${root}/depot/a/b/c.json`, 'profond');
+      put(`${root}/depot/d.json`);
+      put(`${root}/voisin.json`);
+    },
+    dropped: ({ root }) => [`${root}/depot`],
+    calls: ({ root }) => [
+      [read(`${root}/depot/a/b/c.json`), ok('profond')],
+      [exists(`${root}/voisin.json`), forbidden(`${root}/voisin.json`)],
+      [remove(`${root}/depot`), withError('failed to remove path: ', `${root}/depot`, 'Directory not empty (os error 39)')],
+      [invoke('plugin:fs|remove', { path: `${root}/depot`, options: { recursive: true } }), ok()],
+    ],
+    after: ({ root }) => {
+      expect(fs.existsSync(`${root}/depot`)).toBe(false);
+      expect(onDisk(`${root}/voisin.json`)).toBe('{}');
+    },
   },
 
   // Arguments the wrappers never send, as the bridge would carry them.

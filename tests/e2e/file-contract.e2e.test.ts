@@ -1,6 +1,6 @@
 // The file command table against the real commands in the window: the calls run in the page
 // through the page's own command wrappers (their source, compiled here) or straight through the
-// bridge, in one launch whose folder dialog answers the case folder. The same table runs against
+// bridge, in one launch whose folder dialog answers the case folder; drops are real drags. The same table runs against
 // the test double in ui/native/file-contract.test.ts.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import ts from 'typescript';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { FILE_CASES, FOLDER_NAME, freshPlaces, runFileCase, type Answer, type Call } from '../contract/file-commands';
+import { buildDragSource, dragFiles, until } from './desktop';
 import { startApp, type AppSession } from './harness';
 
 const WRAPPERS = ts.transpileModule(readFileSync('ui/native/index.ts', 'utf8'), {
@@ -40,6 +41,7 @@ const CALL_SCRIPT = `
 
 describe('file commands in the window', () => {
   const root = mkdtempSync(join(tmpdir(), 'orlune-e2e-contract-'));
+  const tools = mkdtempSync(join(tmpdir(), 'orlune-e2e-contract-tools-'));
   let app: AppSession;
   let picked = false;
 
@@ -53,7 +55,18 @@ describe('file commands in the window', () => {
   afterAll(async () => {
     await app?.quit();
     rmSync(root, { recursive: true, force: true });
+    rmSync(tools, { recursive: true, force: true });
   });
+
+  // A real drag from another window onto this one; the drop is in once its first path is.
+  const drop = async (paths: string[]) => {
+    const dragger = await dragFiles(buildDragSource(tools), paths);
+    try {
+      await until('the drop', async () => ((await call({ op: 'exists', path: paths[0]! })).ok ? true : undefined));
+    } finally {
+      dragger.kill();
+    }
+  };
 
   // The scope only grows within a launch: the cases before any pick come first.
   const ordered = [...FILE_CASES].sort((a, b) => Number(a.picked !== false) - Number(b.picked !== false));
@@ -68,6 +81,6 @@ describe('file commands in the window', () => {
       if (!answer.ok || answer.value !== at.folder) throw new Error(`the folder pick answered ${JSON.stringify(answer)}`);
       picked = true;
     }
-    await runFileCase(fileCase, at, call);
+    await runFileCase(fileCase, at, call, drop);
   });
 });

@@ -112,7 +112,11 @@ export class FakeNative {
   bytesAsArray = false;
 
   private inFlight = 0;
+  /** Folders whose direct entries are in reach (a pick). */
   private readonly scope: string[] = [];
+  /** Folders in reach at every depth, and single files (drops onto the window). */
+  private readonly trees: string[] = [];
+  private readonly files: string[] = [];
   private readonly dialogAnswers: DialogAnswer[] = [];
   private readonly injections: ActiveInjection[] = [];
   private readonly gates: PendingGate[] = [];
@@ -131,6 +135,27 @@ export class FakeNative {
   /** Put a folder in scope as the dialog does when it answers, without a dialog call. */
   allowFolder(folder: string): this {
     this.addToScope(folder);
+    return this;
+  }
+
+  /**
+   * Put paths in scope as a drop onto the window does: a folder with everything below it, any
+   * other path as that one path.
+   */
+  drop(...paths: string[]): this {
+    for (const path of paths) {
+      const named = absolutePath(path);
+      let isDir = false;
+      try {
+        isDir = !path.includes('\0') && fs.statSync(path).isDirectory();
+      } catch {
+        // absent: a single path
+      }
+      for (const form of [named, resolveLinks(named, true)]) {
+        const list = isDir ? this.trees : this.files;
+        if (!list.includes(form)) list.push(form);
+      }
+    }
     return this;
   }
 
@@ -365,6 +390,8 @@ export class FakeNative {
 
   // Only "/" separates: on this system "F\\x.json" names a sibling of F, so it stays out.
   private inScope(resolved: string): boolean {
+    if (this.files.includes(resolved)) return true;
+    if (this.trees.some((tree) => resolved === tree || resolved.startsWith(tree === '/' ? '/' : tree + '/'))) return true;
     for (const folder of this.scope) {
       if (resolved === folder) return true;
       const prefix = folder.endsWith('/') ? folder : folder + '/';

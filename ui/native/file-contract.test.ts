@@ -52,6 +52,6 @@ describe('file commands of the test double', () => {
     const fake = new FakeNative();
     const at = freshPlaces(root);
     if (fileCase.picked !== false) await pick(fake, at);
-    await runFileCase(fileCase, at, callThrough(fake));
+    await runFileCase(fileCase, at, callThrough(fake), async (paths) => void fake.drop(...paths));
   });
 });
