@@ -366,16 +366,18 @@ export const FILE_CASES: FileCase[] = [
   },
 
   {
-    name: 'a dropped folder is in reach at every depth, so a recursive remove takes it whole',
+    name: 'a dropped folder is in reach at every depth, a dropped file alone, so a recursive remove takes the folder whole',
     setup: ({ root }) => {
       fs.mkdirSync(`${root}/depot/a/b`, { recursive: true });
       put(`${root}/depot/a/b/c.json`, 'profond');
       put(`${root}/depot/d.json`);
+      put(`${root}/seul.json`, 'seul');
       put(`${root}/voisin.json`);
     },
-    dropped: ({ root }) => [`${root}/depot`],
+    dropped: ({ root }) => [`${root}/depot`, `${root}/seul.json`],
     calls: ({ root }) => [
       [read(`${root}/depot/a/b/c.json`), ok('profond')],
+      [read(`${root}/seul.json`), ok('seul')],
       [exists(`${root}/voisin.json`), forbidden(`${root}/voisin.json`)],
       [remove(`${root}/depot`), withError('failed to remove path: ', `${root}/depot`, 'Directory not empty (os error 39)')],
       [invoke('plugin:fs|remove', { path: `${root}/depot`, options: { recursive: true } }), ok()],
