@@ -6,9 +6,9 @@ import { execFileSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
+import { labelled } from './page';
 
 const root = mkdtempSync(join(tmpdir(), 'orlune-e2e-disk-'));
 const project = join(root, 'project');
@@ -77,11 +77,11 @@ async function clickText(css: string, text: string) {
 /** Types `more` after the zone's room name, then shows the zone list, where the store's error is. */
 async function extendRoom(more: string): Promise<string> {
   await clickText('.tree-zone > .tree-item', 'Salon');
-  await until('return !!document.querySelector(\'input[placeholder="Ex: Salon"]\')');
-  const input = await app.driver.findElement(By.css('input[placeholder="Ex: Salon"]'));
+  await until('return !!document.querySelector(".device-summary")');
+  const input = await labelled(app.driver, 'Nom de la pièce', '.main-content');
   const room = (await input.getAttribute('value')) + more;
   await input.sendKeys(more);
-  await until('return document.querySelector(\'input[placeholder="Ex: Salon"]\').value === arguments[0]', room);
+  await until('return arguments[0].value === arguments[1]', input, room);
   await clickText('.sidebar-content > .tree-item', 'zones.config');
   await until('return !!document.querySelector(".unsaved-indicator")');
   return room;

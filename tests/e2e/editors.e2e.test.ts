@@ -8,6 +8,7 @@ import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
+import { COLOUR_OF, labelled } from './page';
 
 const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-editors-'));
 let app: AppSession;
@@ -60,8 +61,48 @@ const cardIssues = (card: number) =>
      return [...card.querySelectorAll('.error-text')].map((p) => p.textContent);`,
     card,
   );
+/** The zone row's counts as shown: colour and number. */
 const zoneBadges = () =>
-  script<string[]>(`return [...document.querySelectorAll('.tree-zone > .tree-item .badge')].map((b) => b.className + ':' + b.textContent)`);
+  script<string[]>(`${COLOUR_OF}
+    return [...document.querySelectorAll('.tree-zone > .tree-item .badge')].map((b) => colourOf(getComputedStyle(b).backgroundColor) + ':' + b.textContent)`);
+
+const missingJoin = (key: string) => `⚠️ ${key}: ID Crestron '${key}' manquant`;
+
+/**
+ * Every device kind with a list of cards, in one pattern: add one, read the issues of the new
+ * card, type its joins, read what is left.
+ */
+const DEVICE_KINDS: { category: string; add: string; issues: string[]; joins: [string, string][]; left: string[] }[] = [
+  {
+    category: 'Stores',
+    add: 'Ajouter un store',
+    issues: ['up', 'stop', 'down'].map(missingJoin),
+    joins: [['⬆️ Monter', '10'], ['⏹️ Stop', '11'], ['⬇️ Descendre', '12']],
+    left: [],
+  },
+  { category: 'Audio', add: 'Ajouter une zone audio', issues: [missingJoin('volume')], joins: [['🔊 Volume', '13']], left: [] },
+  {
+    category: 'HVAC',
+    add: 'Ajouter un HVAC',
+    issues: [missingJoin('setpoint_temperature')],
+    joins: [['🌡️ Consigne température', '15']],
+    left: [],
+  },
+  {
+    category: 'Presets',
+    add: 'Ajouter un preset',
+    issues: [missingJoin('join_id')],
+    joins: [['Join ID (Crestron)', '7']],
+    left: [],
+  },
+  {
+    category: 'Vidéo',
+    add: 'Ajouter une zone vidéo',
+    issues: [missingJoin('source_select')],
+    joins: [['Sélection source', '14']],
+    left: [],
+  },
+];
 
 async function type(card: number, caption: string, text: string) {
   await (await field(card, caption)).sendKeys(text);
@@ -117,9 +158,11 @@ describe('editing a new project in the real window', () => {
     await clickText('.welcome-actions .btn', 'Nouveau projet');
     await until('return !!document.querySelector(".main-header")');
     await clickText('.main-content .btn', 'Ajouter une zone');
-    expect(await script('return document.activeElement?.placeholder')).toBe('Ex: Salon');
+    expect(await script('return document.activeElement?.labels?.[0]?.textContent.trim()')).toBe('Nom de la zone');
     await app.driver.switchTo().activeElement().sendKeys('Salon');
-    expect(await script('return document.querySelector(".form-input-readonly").value')).toBe('Salon.json');
+    const preview = await labelled(app.driver, 'Fichier qui sera créé', '.main-content');
+    expect(await preview.getAttribute('value')).toBe('Salon.json');
+    expect(await preview.getAttribute('readOnly')).toBe('true');
     await clickText('.main-content .btn-primary', 'Créer la zone');
     await until('return document.querySelectorAll(".tree-zone").length === 1 && !document.querySelector(".card-add")');
     expect(readdirSync(folder).sort()).toEqual(['Salon.json', 'zones.config.json']);
@@ -128,16 +171,16 @@ describe('editing a new project in the real window', () => {
   it('edits the zone page and sees its issue go away', async () => {
     await clickText('.tree-zone > .tree-item', 'Salon');
     await until('return !!document.querySelector(".device-summary")');
-    const url = await app.driver.findElement(By.css('input[placeholder^="Ex: wss://"]'));
+    const url = await labelled(app.driver, 'URL WebSocket', '.main-content');
     await url.sendKeys('w');
     await until('return document.querySelector(".card-warning .card-title")?.textContent === "⚠️ Erreurs de validation (3)"');
     await url.sendKeys(Key.BACK_SPACE);
-    expect(await zoneBadges()).toEqual(['badge badge-error:1', 'badge badge-warning:2']);
+    expect(await zoneBadges()).toEqual(['red:1', 'orange:2']);
     await url.sendKeys('ws://192.168.1.20:9494/server');
     expect(await script('return document.querySelector(".card-warning .card-title").textContent')).toBe(
       '⚠️ Erreurs de validation (2)',
     );
-    expect(await zoneBadges()).toEqual(['badge badge-warning:2']);
+    expect(await zoneBadges()).toEqual(['orange:2']);
   });
 
   it('adds lights and reads typed joins: 0, cleared, 2.7', async () => {
@@ -161,7 +204,17 @@ describe('editing a new project in the real window', () => {
     await type(0, 'Intensité', '2.7');
     expect(await (await field(0, 'Power ON')).getAttribute('value')).toBe('0');
     expect(await (await field(0, 'Intensité')).getAttribute('value')).toBe('2');
-    expect(await (await field(0, 'Power OFF')).getAttribute('class')).toContain('warning');
+    // The emptied field is outlined in the warning colour, with the warning sign beside it.
+    const powerOff = await field(0, 'Power OFF');
+    const mark = () =>
+      script<{ outline: string; sign: boolean }>(
+        `${COLOUR_OF} const f = arguments[0];
+         return { outline: colourOf(getComputedStyle(f).borderTopColor), sign: f.parentElement.textContent.includes('⚠️') };`,
+        powerOff,
+      );
+    await app.driver.wait(async () => (await mark()).outline === 'orange', 5_000).catch(() => {});
+    expect(await mark()).toEqual({ outline: 'orange', sign: true });
+    expect(await script(`${COLOUR_OF} return colourOf(getComputedStyle(arguments[0]).borderTopColor)`, await field(0, 'Power ON'))).not.toBe('orange');
     expect(await cardIssues(0)).toEqual(["⚠️ power_off: ID Crestron 'power_off' manquant"]);
   });
 
@@ -178,11 +231,17 @@ describe('editing a new project in the real window', () => {
     expect(await cardCount()).toBe(2);
   });
 
-  it('adds a preset and picks an icon suggestion', async () => {
+  it.each(DEVICE_KINDS)('adds a device in $category and types its joins', async ({ category, add, issues, joins, left }) => {
+    await openCategory(category);
+    await clickText('.main-content .btn', add);
+    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
+    expect(await cardIssues(0)).toEqual(issues);
+    for (const [caption, value] of joins) await type(0, caption, value);
+    expect(await cardIssues(0)).toEqual(left);
+  });
+
+  it('picks an icon suggestion for the preset', async () => {
     await openCategory('Presets');
-    await clickText('.main-content .btn', 'Ajouter un preset');
-    await until('return !!document.querySelector(".icon-input-group select")');
-    await type(0, 'Join ID (Crestron)', '7');
     const list = await app.driver.findElement(By.css('.icon-input-group select'));
     await list.click();
     await list.findElement(By.xpath(".//option[normalize-space()='🌙 Moon Stars']")).click();
@@ -191,48 +250,19 @@ describe('editing a new project in the real window', () => {
     expect(await cardIssues(0)).toEqual([]);
   });
 
-  it('adds a blind, an audio zone, an HVAC unit and the global joins', async () => {
-    await openCategory('Stores');
-    await clickText('.main-content .btn', 'Ajouter un store');
-    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
-    await type(0, '⬆️ Monter', '10');
-    await type(0, '⏹️ Stop', '11');
-    await type(0, '⬇️ Descendre', '12');
-    expect(await cardIssues(0)).toEqual([]);
-
-    await openCategory('Audio');
-    await clickText('.main-content .btn', 'Ajouter une zone audio');
-    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
-    expect(await cardIssues(0)).toEqual(["⚠️ volume: ID Crestron 'volume' manquant"]);
-    await type(0, '🔊 Volume', '13');
-    expect(await cardIssues(0)).toEqual([]);
-
-    await openCategory('HVAC');
-    await clickText('.main-content .btn', 'Ajouter un HVAC');
-    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
-    await type(0, '🌡️ Consigne température', '15');
-
+  it('fills the global joins', async () => {
     await openCategory('Global');
-    const globalField = (caption: string) =>
-      script<WebElement>(
-        `const l = [...document.querySelectorAll('.main-content label')].find((x) => x.textContent === arguments[0]);
-         return document.getElementById(l.htmlFor);`,
-        caption,
-      );
-    await (await globalField('🔌 Power ON global')).sendKeys('16');
-    await (await globalField('⭕ Power OFF global')).sendKeys('17');
+    await (await labelled(app.driver, '🔌 Power ON global', '.main-content')).sendKeys('16');
+    await (await labelled(app.driver, '⭕ Power OFF global', '.main-content')).sendKeys('17');
     expect(await script('return document.querySelector(".main-content .card-errors")')).toBeNull();
   });
 
-  it('adds a video zone with two sources', async () => {
+  it('gives the video zone two sources', async () => {
     await openCategory('Vidéo');
-    await clickText('.main-content .btn', 'Ajouter une zone vidéo');
-    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
-    await type(0, 'Sélection source', '14');
     await clickText('.main-content .btn', 'Ajouter une source');
     await clickText('.main-content .btn', 'Ajouter une source');
     await until('return document.querySelectorAll(".source-item").length === 2');
-    const first = await app.driver.findElement(By.css('.source-item input[placeholder="Apple TV, BluRay..."]'));
+    const first = await labelled(app.driver, 'Nom', '.source-item');
     await first.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
     expect(await cardIssues(0)).toEqual(['⚠️ name: Nom de source manquant']);
     await first.sendKeys('Box');
@@ -243,7 +273,7 @@ describe('editing a new project in the real window', () => {
   });
 
   it('shows one remaining issue on the tree and in the issue panel, then saves', async () => {
-    expect(await zoneBadges()).toEqual(['badge badge-error:1']);
+    expect(await zoneBadges()).toEqual(['red:1']);
     await app.driver.findElement(By.css('.error-badge-btn')).click();
     const rows = await script<string[]>('return [...document.querySelectorAll(".error-item")].map((i) => i.textContent)');
     expect(rows).toHaveLength(1);

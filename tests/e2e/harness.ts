@@ -127,7 +127,9 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
         await driver.quit();
         rmSync(liveSessionFile(), { force: true });
       } finally {
-        if (!q.keepHome && !options.home) rmSync(home, { recursive: true, force: true });
+        // The engine's helper processes may still be writing its storage for a moment after
+        // the session ends: a folder that fills again while it is emptied is tried again.
+        if (!q.keepHome && !options.home) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       }
     },
   };

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startApp, type AppSession } from './harness';
+import { COLOUR_OF, labelled } from './page';
 
 // The web view takes its language from the process locale, which must exist: build the two
 // locales into a private folder (no system change) and point the application at it.
@@ -131,13 +132,16 @@ describe('project frame', () => {
     expect(await text(app, '.main-header .text-muted')).toBe(folder);
     const rows = await script<string[][]>(
       app,
-      `return [...document.querySelectorAll('.tree-zone > .tree-item')].map((row) =>
-         [row.querySelector('.tree-item-label').textContent, ...[...row.querySelectorAll('.badge')].map((b) => b.className + ':' + b.textContent + ':' + (b.title || ''))]);`,
+      `${COLOUR_OF}
+       return [...document.querySelectorAll('.tree-zone > .tree-item')].map((row) =>
+         [row.querySelector('.tree-item-label').textContent,
+          ...[...row.querySelectorAll('.badge')].map((b) => colourOf(getComputedStyle(b).backgroundColor) + ':' + b.textContent + ':' + (b.title || ''))]);`,
     );
+    // Errors count in red, warnings in orange; a file that did not load says why on hover.
     expect(rows).toEqual([
-      ['Salon', 'badge badge-error:1:', 'badge badge-warning:1:'],
-      ['Cave', 'badge badge-error:!:Fichier cave.json introuvable'],
-      [markupName, 'badge badge-warning:1:'],
+      ['Salon', 'red:1:', 'orange:1:'],
+      ['Cave', 'red:!:Fichier cave.json introuvable'],
+      [markupName, 'orange:1:'],
     ]);
     await clickText(app, '.tree-zone > .tree-item', 'Salon');
     expect(await script(app, `return [...document.querySelectorAll('.tree-group .tree-item')].map((r) => r.textContent)`)).toEqual([
@@ -177,7 +181,7 @@ describe('project frame', () => {
 
   it('saves an edit and shows the toast at the bottom right', async () => {
     await clickText(app, '.tree-zone > .tree-item', 'Salon');
-    const room = await app.driver.findElement(By.css('input[placeholder="Ex: Salon"]'));
+    const room = await labelled(app.driver, 'Nom de la pièce', '.main-content');
     await room.sendKeys('Séjour');
     expect(await text(app, '.unsaved-indicator')).toBe('● Modifications non sauvegardées');
     await clickText(app, '.header-actions .btn', '💾');

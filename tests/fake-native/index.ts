@@ -1,11 +1,11 @@
 // A stand-in for the native bridge that works on real folders: the same command keys, argument
 // forms, folder scope and failure texts as the native file and dialog services, plus a scripted
-// folder dialog and per-call delays and failures, so store tests can exercise real files.
+// folder dialog and per-call delays and failures, so store tests can exercise real files. The
+// file command table in tests/contract runs against both, so the two cannot part unnoticed.
 import * as fs from 'node:fs';
 import * as os from 'node:os';
 import * as nodePath from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { fileURLToPath } from 'node:url';
 import { COMMANDS, createNativeCommands, type InvokeOptions, type NativeCommands } from '../../ui/native';
 
 export type CommandName = 'exists' | 'read_text_file' | 'write_text_file' | 'remove' | 'open';
@@ -79,7 +79,8 @@ export function systemErrorText(error: unknown): string {
 const TRAVERSAL = 'cannot traverse directory, rewrite the path without the use of `../`';
 
 function hasParentStep(path: string): boolean {
-  return path.split(/[\\/]/).includes('..');
+  // Only "/" separates here: a backslash is part of a name.
+  return path.split('/').includes('..');
 }
 
 function matches(match: PathMatch | undefined, path: string): boolean {
@@ -104,11 +105,18 @@ export class FakeNative {
   fileTimeMs = 0;
   /** Highest number of calls in progress at once. */
   maxConcurrent = 0;
-  /** Send file contents as an array of numbers, as the posted-message transport does. */
+  /**
+   * Behave as over the posted-message transport: file contents come back as an array of
+   * numbers, and a plain array sent as arguments is JSON rather than bytes.
+   */
   bytesAsArray = false;
 
   private inFlight = 0;
+  /** Folders whose direct entries are in reach (a pick). */
   private readonly scope: string[] = [];
+  /** Folders in reach at every depth, and single files (drops onto the window). */
+  private readonly trees: string[] = [];
+  private readonly files: string[] = [];
   private readonly dialogAnswers: DialogAnswer[] = [];
   private readonly injections: ActiveInjection[] = [];
   private readonly gates: PendingGate[] = [];
@@ -127,6 +135,27 @@ export class FakeNative {
   /** Put a folder in scope as the dialog does when it answers, without a dialog call. */
   allowFolder(folder: string): this {
     this.addToScope(folder);
+    return this;
+  }
+
+  /**
+   * Put paths in scope as a drop onto the window does: a folder with everything below it, any
+   * other path as that one path.
+   */
+  drop(...paths: string[]): this {
+    for (const path of paths) {
+      const named = absolutePath(path);
+      let isDir = false;
+      try {
+        isDir = !path.includes('\0') && fs.statSync(path).isDirectory();
+      } catch {
+        // absent: a single path
+      }
+      for (const form of [named, resolveLinks(named, true)]) {
+        const list = isDir ? this.trees : this.files;
+        if (!list.includes(form)) list.push(form);
+      }
+    }
     return this;
   }
 
@@ -192,19 +221,23 @@ export class FakeNative {
   private run(name: CommandName, args: unknown, options?: InvokeOptions): unknown {
     switch (name) {
       case 'exists': {
-        const path = this.resolve('exists', args);
+        const { path } = this.jsonArgs('exists', args);
+        const target = this.resolve(path, true);
+        if (target.includes('\0')) return false;
         try {
-          fs.statSync(path);
+          fs.statSync(target);
           return true;
         } catch {
           return false;
         }
       }
       case 'read_text_file': {
-        const path = this.resolve('read_text_file', args);
+        const { path } = this.jsonArgs('read_text_file', args);
+        const target = this.resolve(path, true);
+        if (target.includes('\0')) throw `failed to open file at path: ${path} with error: ${NUL_PATH}`;
         let fd: number;
         try {
-          fd = fs.openSync(path, 'r');
+          fd = fs.openSync(target, 'r');
         } catch (e) {
           throw `failed to open file at path: ${path} with error: ${systemErrorText(e)}`;
         }
@@ -225,24 +258,21 @@ export class FakeNative {
         if (decoded === null) throw 'path is not a valid UTF-8';
         const path = pathArgument(decoded);
         if (path === null) throw `Unsafe PathBuf: ${TRAVERSAL}`;
-        this.checkScope(path);
-        // Opened (created, truncated) before the body is looked at, as the native side does.
+        // The body is judged before the scope and before the file is touched, as natively: a
+        // malformed call never truncates anything.
+        const bytes = this.bodyBytes(args);
+        if (bytes === null) throw 'unexpected invoke body';
+        const target = this.resolve(path, true);
+        if (target.includes('\0')) throw `failed to open file at path: ${path} with error: ${NUL_PATH}`;
         let fd: number;
         try {
-          fd = fs.openSync(path, 'w');
+          fd = fs.openSync(target, 'w');
         } catch (e) {
           throw `failed to open file at path: ${path} with error: ${systemErrorText(e)}`;
         }
         try {
-          let bytes: Uint8Array;
-          if (ArrayBuffer.isView(args)) bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-          else if (Object.prototype.toString.call(args) === '[object ArrayBuffer]') bytes = new Uint8Array(args as ArrayBuffer);
-          else if (Array.isArray(args))
-            bytes = Uint8Array.from(args.filter((v) => Number.isInteger(v) && v >= 0).map((v) => v & 0xff));
-          else throw 'unexpected invoke body';
           fs.writeSync(fd, bytes);
         } catch (e) {
-          if (typeof e === 'string') throw e;
           throw `failed to write bytes to file at path: ${path} with error: ${systemErrorText(e)}`;
         } finally {
           fs.closeSync(fd);
@@ -250,17 +280,22 @@ export class FakeNative {
         return null;
       }
       case 'remove': {
-        const path = this.resolve('remove', args);
+        const { path, recursive } = this.jsonArgs('remove', args);
+        // The last component is not followed: removing a link removes the link.
+        const target = this.resolve(path, false);
+        if (target.includes('\0')) throw `failed to get metadata of path: ${path} with error: ${NUL_PATH}`;
         let stat: fs.Stats;
         try {
-          stat = fs.lstatSync(path);
+          stat = fs.lstatSync(target);
         } catch (e) {
           throw `failed to get metadata of path: ${path} with error: ${systemErrorText(e)}`;
         }
         try {
-          if (stat.isDirectory()) fs.rmdirSync(path);
-          else fs.unlinkSync(path);
+          if (stat.isDirectory() && recursive) this.removeTree(path, target);
+          else if (stat.isDirectory()) fs.rmdirSync(target);
+          else fs.unlinkSync(target);
         } catch (e) {
+          if (typeof e === 'string') throw e;
           throw `failed to remove path: ${path} with error: ${systemErrorText(e)}`;
         }
         return null;
@@ -275,74 +310,216 @@ export class FakeNative {
     }
   }
 
-  /** JSON path argument: the framework's argument errors, then the scope test. */
-  private resolve(command: string, args: unknown): string {
-    const path = (args as { path?: unknown } | null | undefined)?.path;
-    if (path === undefined) {
-      throw `invalid args \`path\` for command \`${command}\`: command ${command} missing required key path`;
+  /**
+   * A command with JSON arguments: its path (the framework's argument errors first), then its
+   * options. Over the IPC scheme bytes and plain arrays are a bytes body; a posted message
+   * carries both as a JSON array, which has no path.
+   */
+  private jsonArgs(command: string, args: unknown): { path: string; recursive: boolean } {
+    const invalid = (key: string, inner: string) => `invalid args \`${key}\` for command \`${command}\`: ${inner}`;
+    if (!this.bytesAsArray && (isBytes(args) || Array.isArray(args))) {
+      throw invalid('path', `command ${command} expected a value for key path but the IPC call used a bytes payload`);
     }
-    if (typeof path !== 'string') {
-      throw `invalid args \`path\` for command \`${command}\`: invalid type: ${typeof path}, expected a string`;
+    const object = args !== null && typeof args === 'object' && !Array.isArray(args) ? (args as Record<string, unknown>) : {};
+    if (!('path' in object) || object.path === undefined) {
+      throw invalid('path', `command ${command} missing required key path`);
     }
-    const resolved = pathArgument(path);
-    if (resolved === null) {
-      throw `invalid args \`path\` for command \`${command}\`: invalid value: string ${JSON.stringify(path)}, expected Unsafe PathBuf: ${TRAVERSAL}`;
+    const raw = object.path;
+    if (typeof raw !== 'string') throw invalid('path', `invalid type: ${describeJson(raw)}, expected a string`);
+    const path = pathArgument(raw);
+    if (path === null) {
+      throw invalid('path', `invalid value: ${describeJson(raw)}, expected Unsafe PathBuf: ${TRAVERSAL}`);
     }
-    this.checkScope(resolved);
+    const optionsError = readOptions(object.options);
+    if (optionsError !== null) throw invalid('options', optionsError.text);
+    const opts = object.options as Record<string, unknown> | null | undefined;
+    return { path, recursive: opts?.recursive === true };
+  }
+
+  /** The write body as bytes: raw bytes as they are, a JSON array by its byte values. */
+  private bodyBytes(args: unknown): Uint8Array | null {
+    if (ArrayBuffer.isView(args)) return new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    if (Object.prototype.toString.call(args) === '[object ArrayBuffer]') return new Uint8Array(args as ArrayBuffer);
+    if (!Array.isArray(args)) return null;
+    // Over the IPC scheme the bridge sends a plain array as a Uint8Array made from it; a posted
+    // message carries it as JSON, whose non-negative integers each give their lowest byte.
+    if (!this.bytesAsArray) return new Uint8Array(args as number[]);
+    return Uint8Array.from(args.filter((v) => Number.isInteger(v) && v >= 0).map((v) => v & 0xff));
+  }
+
+  /**
+   * Every entry below the folder must be in scope before anything goes: a picked folder reaches
+   * its direct entries only. Entries are visited folder before contents, in name order, and
+   * removed deepest first.
+   */
+  private removeTree(shown: string, root: string): void {
+    const entries: { resolved: string; isDir: boolean }[] = [];
+    const pending: { resolved: string; relative: string }[] = [];
+    const children = (folder: string, relative: string) => {
+      const names = fs.readdirSync(folder).sort((a, b) => Buffer.compare(Buffer.from(b), Buffer.from(a)));
+      for (const name of names) pending.push({ resolved: `${folder}/${name}`, relative: relative ? `${relative}/${name}` : name });
+    };
+    children(root, '');
+    while (pending.length > 0) {
+      const entry = pending.pop()!;
+      if (!this.inScope(entry.resolved)) throw `forbidden path: ${shown}${shown.endsWith('/') ? '' : '/'}${entry.relative}`;
+      const isDir = fs.lstatSync(entry.resolved).isDirectory();
+      if (isDir) children(entry.resolved, entry.relative);
+      entries.push({ resolved: entry.resolved, isDir });
+    }
+    for (const entry of entries.reverse()) {
+      try {
+        if (entry.isDir) fs.rmdirSync(entry.resolved);
+        else fs.unlinkSync(entry.resolved);
+      } catch (e) {
+        if ((e as NodeJS.ErrnoException).code !== 'ENOENT') throw e;
+      }
+    }
+    fs.rmdirSync(root);
+  }
+
+  /**
+   * The path the system calls get: absolute, its links resolved (the last one only when
+   * `followLast`); refused with the text as sent when the scope does not reach it.
+   */
+  private resolve(path: string, followLast: boolean): string {
+    const resolved = resolveLinks(absolutePath(path), followLast);
+    if (!this.inScope(resolved)) throw `forbidden path: ${path}`;
     return resolved;
   }
 
-  // Absolute, then canonical when it exists (a link inside the folder that leads out is refused).
   // Only "/" separates: on this system "F\\x.json" names a sibling of F, so it stays out.
-  private checkScope(path: string): void {
-    let resolved = nodePath.resolve(path);
-    try {
-      resolved = fs.realpathSync(resolved);
-    } catch {
-      // absent: tested in its absolute form
-    }
+  private inScope(resolved: string): boolean {
+    if (this.files.includes(resolved)) return true;
+    if (this.trees.some((tree) => resolved === tree || resolved.startsWith(tree === '/' ? '/' : tree + '/'))) return true;
     for (const folder of this.scope) {
-      if (resolved === folder) return;
+      if (resolved === folder) return true;
       const prefix = folder.endsWith('/') ? folder : folder + '/';
-      if (resolved.startsWith(prefix) && !resolved.slice(prefix.length).includes('/')) return;
+      if (resolved.startsWith(prefix) && !resolved.slice(prefix.length).includes('/')) return true;
     }
-    throw `forbidden path: ${path}`;
+    return false;
   }
 
+  // The folder as named and with its links resolved, as the dialog adds it.
   private addToScope(folder: string): void {
-    this.scope.push(nodePath.resolve(folder));
-    try {
-      this.scope.push(fs.realpathSync(folder));
-    } catch {
-      // a folder that does not exist yet still enters the scope in its given form
+    const named = absolutePath(folder);
+    for (const form of [named, resolveLinks(named, true)]) {
+      if (!this.scope.includes(form)) this.scope.push(form);
     }
   }
+}
+
+const NUL_PATH = 'file name contained an unexpected NUL byte';
+
+function isBytes(value: unknown): boolean {
+  return ArrayBuffer.isView(value) || Object.prototype.toString.call(value) === '[object ArrayBuffer]';
+}
+
+/** A JSON value as the native argument errors name it. */
+function describeJson(value: unknown): string {
+  if (value === null) return 'null';
+  if (typeof value === 'boolean') return `boolean \`${value}\``;
+  if (typeof value === 'number') return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
+  if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
+  if (Array.isArray(value)) return 'sequence';
+  return 'map';
+}
+
+/** The inner text of the options error, or null when the options are absent or well formed. */
+function readOptions(options: unknown): { text: string } | null {
+  if (options === undefined || options === null) return null;
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    return { text: `invalid type: ${describeJson(options)}, expected a map` };
+  }
+  const o = options as Record<string, unknown>;
+  // Base directories depend on the user's folders; no test here needs them, so none may pass.
+  if (o.baseDir !== undefined && o.baseDir !== null) throw 'fake native: baseDir is not supported';
+  const naturalNumber = (v: unknown) => typeof v === 'number' && Number.isInteger(v) && v >= 0;
+  if (o.mode !== undefined && o.mode !== null && !naturalNumber(o.mode)) {
+    return { text: `invalid type: ${describeJson(o.mode)}, expected u32` };
+  }
+  for (const flag of ['append', 'create', 'createNew', 'recursive']) {
+    const v = o[flag];
+    if (v !== undefined && v !== null && typeof v !== 'boolean') {
+      return { text: `invalid type: ${describeJson(v)}, expected a boolean` };
+    }
+  }
+  return null;
+}
+
+function components(path: string): string[] {
+  return path.split('/').filter((part) => part !== '' && part !== '.');
+}
+
+/** Absolute against the current folder, without empty or "." components. */
+function absolutePath(path: string): string {
+  const parts = [...(path.startsWith('/') ? [] : components(process.cwd())), ...components(path)];
+  return parts.length === 0 ? '/' : '/' + parts.join('/');
 }
 
 /**
- * A path argument: a text that reads as a URL with a scheme of more than one letter must be a
- * file URL and becomes the path it names; any other text is a path, null when it has a parent
- * step.
+ * Resolves links one component at a time, so that a dangling link is judged by where it leads;
+ * below an absent or unreadable component nothing more is looked up.
  */
-function pathArgument(text: string): string | null {
-  let url: URL | null = null;
-  try {
-    url = new URL(text);
-  } catch {
-    // not a URL: a plain path
-  }
-  if (url !== null && url.protocol.length > 2) {
-    try {
-      return fileURLToPath(url);
-    } catch {
-      throw 'URL is not a valid path';
+function resolveLinks(absolute: string, followLast: boolean): string {
+  if (absolute.includes('\0')) return absolute;
+  const pending = components(absolute);
+  let out = '';
+  let links = 0;
+  let lookup = true;
+  while (pending.length > 0) {
+    const part = pending.shift()!;
+    if (part === '..') {
+      // Only a link's target brings ".." here.
+      if (out !== '') out = out.slice(0, out.lastIndexOf('/'));
+      continue;
     }
+    const base = out.length;
+    out += '/' + part;
+    if (!lookup || (pending.length === 0 && !followLast)) continue;
+    let target: string;
+    try {
+      if (!fs.lstatSync(out).isSymbolicLink()) continue;
+      target = fs.readlinkSync(out);
+    } catch {
+      lookup = false;
+      continue;
+    }
+    if (++links > 40) {
+      lookup = false;
+      continue;
+    }
+    out = target.startsWith('/') ? '' : out.slice(0, base);
+    pending.unshift(...components(target));
   }
-  return hasParentStep(text) ? null : text;
+  return out === '' ? '/' : out;
 }
 
-/** Percent-escapes become bytes, a "%" that starts none stays; null when not UTF-8 then. */
-function percentDecode(text: string): string | null {
+/**
+ * A path argument: a text that begins with a URL scheme of more than one letter must be a file
+ * URL and becomes the path it names, percent-escapes decoded but nothing else normalised; any
+ * other text is a path. Null when the path has a parent step.
+ */
+function pathArgument(text: string): string | null {
+  const scheme = /^[A-Za-z][A-Za-z0-9+.-]*:/.exec(text);
+  if (scheme === null || scheme[0].length <= 2) return hasParentStep(text) ? null : text;
+  if (scheme[0].toLowerCase() !== 'file:') throw 'URL is not a valid path';
+  let rest = text.slice(5).split(/[?#]/, 1)[0]!;
+  if (rest.startsWith('//')) {
+    rest = rest.slice(2);
+    const slash = rest.indexOf('/');
+    const host = slash < 0 ? rest : rest.slice(0, slash);
+    if (host !== '' && host.toLowerCase() !== 'localhost') throw 'URL is not a valid path';
+    rest = slash < 0 ? '/' : rest.slice(slash);
+  }
+  let path = new TextDecoder().decode(percentBytes(rest));
+  if (!path.startsWith('/')) path = '/' + path;
+  if (path.includes('\0')) throw 'URL is not a valid path';
+  return hasParentStep(path) ? null : path;
+}
+
+/** Percent-escapes become bytes, a "%" that starts none stays as it is. */
+function percentBytes(text: string): Uint8Array {
   const bytes: number[] = [];
   for (let i = 0; i < text.length; i++) {
     const escape = text.slice(i + 1, i + 3);
@@ -355,8 +532,13 @@ function percentDecode(text: string): string | null {
       i += char.length - 1;
     }
   }
+  return Uint8Array.from(bytes);
+}
+
+/** The header's percent-decoding; null when the bytes it gives are not UTF-8. */
+function percentDecode(text: string): string | null {
   try {
-    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(Uint8Array.from(bytes));
+    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(percentBytes(text));
   } catch {
     return null;
   }

@@ -134,11 +134,6 @@ describe('file commands', () => {
       () => `failed to remove path: ${folder}/dossier.json with error: Directory not empty (os error 39)`,
     ],
     [
-      'writing a body that is no byte content over a folder (the open fails first)',
-      () => fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: encodeURIComponent(`${folder}/dossier.json`) } }),
-      () => `failed to open file at path: ${folder}/dossier.json with error: Is a directory (os error 21)`,
-    ],
-    [
       'reading an absent file',
       () => fake.commands.readTextFile(`${folder}/absent.json`),
       () => `failed to open file at path: ${folder}/absent.json with error: No such file or directory (os error 2)`,
@@ -160,8 +155,19 @@ describe('file commands', () => {
     await expect(
       fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: target } }),
     ).rejects.toBe('unexpected invoke body');
+    // The body is judged before the file is opened: a folder in the way goes unnoticed.
+    fs.mkdirSync(path.join(folder, 'dossier.json'));
+    await expect(
+      fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: encodeURIComponent(`${folder}/dossier.json`) } }),
+    ).rejects.toBe('unexpected invoke body');
+    // A posted message carries a plain array as JSON: only non-negative integers give bytes.
+    fake.bytesAsArray = true;
     await fake.invoke('plugin:fs|write_text_file', [104, 'x', -1, 361, 1.5], { headers: { path: target } });
     expect(fs.readFileSync(`${folder}/n.json`, 'latin1')).toBe('hi');
+    // Over the IPC scheme it travels as the bytes of a Uint8Array made from it.
+    fake.bytesAsArray = false;
+    await fake.invoke('plugin:fs|write_text_file', [104, 'x', -1, 361, 1.5], { headers: { path: target } });
+    expect(Array.from(fs.readFileSync(`${folder}/n.json`))).toEqual([104, 0, 255, 105, 1]);
     // A "%" that starts no escape is kept as it stands.
     await fake.invoke('plugin:fs|write_text_file', new Uint8Array([104]), { headers: { path: `${folder}/100%.json` } });
     expect(fs.readFileSync(`${folder}/100%.json`, 'latin1')).toBe('h');
