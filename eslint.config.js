@@ -140,7 +140,14 @@ export default defineConfig(
       '@typescript-eslint/no-misused-promises': 'error',
       '@typescript-eslint/await-thenable': 'error',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+      // A binding read by closures before its one assignment (operations wired after the core).
+      'prefer-const': ['error', { ignoreReadBeforeAssign: true }],
     },
+  },
+  // Tests walk hand-made fixtures by key; what they hold is checked by the assertions.
+  {
+    files: ['**/*.test.{ts,tsx}'],
+    rules: { '@typescript-eslint/no-explicit-any': 'off' },
   },
   {
     files: ['ui/**/*.{ts,tsx}', 'tests/**/*.{ts,tsx}'],

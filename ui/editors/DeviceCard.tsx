@@ -229,6 +229,8 @@ export function useCards(
     const byIndex: ValidationIssue[][] = [];
     drawn.forEach((index, n) => (byIndex[index] = picked[n]!));
     return byIndex;
+    // The caller's deps are select's inputs, as with useMemo itself; drawn is read through drawnKey.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [...deps, drawnKey]);
   const issues = useStableIssues(keys, selected);
   return { keys, issues, drawCards: render };

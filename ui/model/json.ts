@@ -245,6 +245,8 @@ function indent(depth: number): string {
   return s;
 }
 
+// Control characters are exactly what must be escaped.
+// eslint-disable-next-line no-control-regex
 const NEEDS_ESCAPE = /["\\\u0000-\u001f\ud800-\udfff]/;
 
 function quote(text: string): string {

@@ -121,6 +121,9 @@ export function useCardWindow(
     setView((v) => (Math.abs(v.top - next.top) < 1 && v.height === next.height ? v : next));
   }, []);
 
+  // After every render: any render may have drawn or resized cards. It sets state once, when the
+  // first cards are measured.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     if (!windowed) return;
     const top = sentinel.current;

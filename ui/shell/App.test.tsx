@@ -225,9 +225,13 @@ describe('header, save and toast', () => {
     expect(screen.getByRole('status')).toHaveTextContent('✅ Sauvegardé !');
     expect(screen.getByRole('button', { name: '🏠 Accueil' })).toBeInTheDocument();
     expect(save()).toHaveClass('btn-secondary');
-    act(() => vi.advanceTimersByTime(2999));
+    act(() => {
+      vi.advanceTimersByTime(2999);
+    });
     expect(screen.queryByRole('status')).not.toBeNull();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(screen.queryByRole('status')).toBeNull();
     vi.useRealTimers();
 
