@@ -10,7 +10,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 [[noreturn]] void malformed(std::string_view where, std::string_view why) {
-  throw std::invalid_argument("permission manifests: " + std::string(where) + ": " + std::string(why));
+  throw std::invalid_argument("permission manifests: " + std::string(where) + ": " +
+                              std::string(why));
 }
 
 std::vector<std::string> text_list(const Json& v, std::string_view where) {
@@ -35,7 +36,8 @@ Permission make_permission(const std::string& identifier, const Json& v, const s
   if (auto it = v.find("deny"); it != v.end()) p.commands_deny = text_list(*it, where);
   if (auto scope = v.find("scope"); scope != v.end()) {
     if (!scope->is_object()) malformed(where, "expected a scope object");
-    if (auto a = scope->find("allow"); a != scope->end()) p.scope_allow = a->get<std::vector<Json>>();
+    if (auto a = scope->find("allow"); a != scope->end())
+      p.scope_allow = a->get<std::vector<Json>>();
     if (auto d = scope->find("deny"); d != scope->end()) p.scope_deny = d->get<std::vector<Json>>();
   }
   return p;
@@ -68,7 +70,9 @@ PermissionManifests parse_permission_manifests(std::string_view text) {
   return out;
 }
 
-PermissionManifests permission_manifests() { return parse_permission_manifests(detail::kManifestsJson); }
+PermissionManifests permission_manifests() {
+  return parse_permission_manifests(detail::kManifestsJson);
+}
 
 namespace {
 
@@ -111,7 +115,8 @@ class Resolver {
       return;
     }
     auto p = manifest.permissions.find(id);
-    if (p == manifest.permissions.end()) malformed(std::string(key) + ":" + std::string(id), "no such permission");
+    if (p == manifest.permissions.end())
+      malformed(std::string(key) + ":" + std::string(id), "no such permission");
     add(key, p->second);
   }
 
@@ -128,8 +133,10 @@ class Resolver {
     for (const auto& c : p.commands_deny) grant_under(table_.denied, c);
     if (p.commands_allow.empty() && p.commands_deny.empty()) {
       ScopeLists& scope = table_.global_scopes[std::string(service)];
-      if (p.scope_allow) scope.allow.insert(scope.allow.end(), p.scope_allow->begin(), p.scope_allow->end());
-      if (p.scope_deny) scope.deny.insert(scope.deny.end(), p.scope_deny->begin(), p.scope_deny->end());
+      if (p.scope_allow)
+        scope.allow.insert(scope.allow.end(), p.scope_allow->begin(), p.scope_allow->end());
+      if (p.scope_deny)
+        scope.deny.insert(scope.deny.end(), p.scope_deny->begin(), p.scope_deny->end());
     }
   }
 

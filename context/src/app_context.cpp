@@ -28,14 +28,16 @@ void check_identifiers(std::string_view whole, std::string_view part, bool numer
   std::size_t start = 0;
   while (true) {
     const auto dot = part.find('.', start);
-    const auto id = part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const auto id = part.substr(
+        start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (id.empty()) bad_version(whole, "empty identifier");
     bool all_digits = true;
     for (char c : id) {
       if (!is_digit(c) && !is_alpha(c) && c != '-') bad_version(whole, "invalid character");
       all_digits = all_digits && is_digit(c);
     }
-    if (numeric_rule && all_digits && id.size() > 1 && id.front() == '0') bad_version(whole, "leading zero");
+    if (numeric_rule && all_digits && id.size() > 1 && id.front() == '0')
+      bad_version(whole, "leading zero");
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -88,7 +90,8 @@ Url Url::parse(std::string_view text) {
   if (auto port_colon = authority.rfind(':'); port_colon != std::string_view::npos) {
     const auto port_text = authority.substr(port_colon + 1);
     std::uint16_t port = 0;
-    const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(),
+                                           port);
     if (port_text.empty() || ec != std::errc() || end != port_text.data() + port_text.size()) {
       return fail("invalid port");
     }

@@ -55,7 +55,8 @@ std::string asset_key(std::string_view candidate) {
 
 std::vector<std::string> candidate_keys(std::string_view path) {
   const std::string p(path);
-  return {asset_key(p), asset_key(p + ".html"), asset_key(p + "/index.html"), asset_key("index.html")};
+  return {asset_key(p), asset_key(p + ".html"), asset_key(p + "/index.html"),
+          asset_key("index.html")};
 }
 
 AssetResponse serve_asset(const AssetTable& table, std::string_view url, std::string_view origin) {
@@ -63,7 +64,8 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view url, std::st
   auto not_found = [&](std::string_view reason) {
     AssetResponse response;
     response.status = 500;
-    response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(origin)}};
+    response.headers = {{"Content-Type", "text/plain"},
+                        {"Access-Control-Allow-Origin", std::string(origin)}};
     response.body.assign(reason.begin(), reason.end());
     return response;
   };

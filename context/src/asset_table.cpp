@@ -78,7 +78,8 @@ bool AssetTable::contains(std::string_view key) const { return find_entry(files_
 std::vector<CspHash> AssetTable::hashes_for_page(std::string_view page_key) const {
   std::vector<CspHash> hashes(csp_hashes_.begin(), csp_hashes_.end());
   for (const auto& page : page_csp_hashes_) {
-    if (page.page_key == page_key) hashes.insert(hashes.end(), page.hashes.begin(), page.hashes.end());
+    if (page.page_key == page_key)
+      hashes.insert(hashes.end(), page.hashes.begin(), page.hashes.end());
   }
   return hashes;
 }

@@ -22,7 +22,10 @@ constexpr std::array kSignatures = std::to_array<Signature>({
     {"BM", "image/bmp"},
     {"%PDF-", "application/pdf"},
     {"%!PS-Adobe-", "application/postscript"},
-    {{"\x00" "asm", 4}, "application/wasm"},
+    {{"\x00"
+      "asm",
+      4},
+     "application/wasm"},
     {"wOFF", "font/woff"},
     {"wOF2", "font/woff2"},
     {{"OggS\x00", 5}, "application/ogg"},
@@ -31,13 +34,32 @@ constexpr std::array kSignatures = std::to_array<Signature>({
 });
 
 constexpr std::array kHtmlTags = std::to_array<std::string_view>({
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-    "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--",
+    "<!DOCTYPE HTML",
+    "<HTML",
+    "<HEAD",
+    "<SCRIPT",
+    "<IFRAME",
+    "<H1",
+    "<DIV",
+    "<FONT",
+    "<TABLE",
+    "<A",
+    "<STYLE",
+    "<TITLE",
+    "<B",
+    "<BODY",
+    "<BR",
+    "<P",
+    "<!--",
 });
 
-bool is_leading_space(std::uint8_t c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
+bool is_leading_space(std::uint8_t c) {
+  return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+}
 
-std::uint8_t ascii_upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+std::uint8_t ascii_upper(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
+}
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() &&
@@ -107,7 +129,8 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
 std::string_view content_type(std::string_view path, std::span<const std::uint8_t> bytes) {
   // SVG is text that can begin like HTML or XML, so its type comes from the name alone.
   if (!path.ends_with(".svg")) {
-    if (auto sniffed = sniff_content_type(bytes); sniffed && *sniffed != "text/plain") return *sniffed;
+    if (auto sniffed = sniff_content_type(bytes); sniffed && *sniffed != "text/plain")
+      return *sniffed;
   }
   const auto dot = path.rfind('.');
   const std::string_view ending = dot == std::string_view::npos ? path : path.substr(dot + 1);

@@ -145,7 +145,8 @@ constexpr std::array kGranted = std::to_array<GrantedCommand>({
 
 // The opener opens only what these admit; the file system starts with no path at all (the
 // folder dialog adds chosen folders at run time).
-constexpr std::array kOpenerUrls = std::to_array<std::string_view>({"mailto:*", "tel:*", "http://*", "https://*"});
+constexpr std::array kOpenerUrls = std::to_array<std::string_view>(
+    {"mailto:*", "tel:*", "http://*", "https://*"});
 
 }  // namespace
 

@@ -88,7 +88,8 @@ CommandCheck PermissionCheck::check_locked(const std::unique_lock<std::mutex>& h
 }
 
 CommandCheck PermissionCheck::check(std::string_view key, std::string_view window_label,
-                                    std::string_view webview_label, const CallOrigin& origin) const {
+                                    std::string_view webview_label,
+                                    const CallOrigin& origin) const {
   auto held = lock();
   return check_locked(held, key, window_label, webview_label, origin);
 }
@@ -98,7 +99,8 @@ ScopeLists PermissionCheck::global_scope(std::string_view service) const {
   return state_.table.global_scope(service);
 }
 
-const PermissionState& PermissionCheck::state_locked(const std::unique_lock<std::mutex>& held) const {
+const PermissionState& PermissionCheck::state_locked(
+    const std::unique_lock<std::mutex>& held) const {
   assert(held.owns_lock() && held.mutex() == &mutex_);
   (void)held;
   return state_;

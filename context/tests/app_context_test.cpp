@@ -138,9 +138,10 @@ TEST_F(AppContextTest, build_and_packaging_settings) {
   EXPECT_EQ(ctx_.config.build.frontend_dist, "../dist");
   EXPECT_EQ(ctx_.config.build.dev_url.scheme, "http");
   EXPECT_EQ(ctx_.config.build.dev_url.port, std::optional<std::uint16_t>(1420));
-  EXPECT_EQ(ctx_.config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                                "icons/128x128@2x.png", "icons/icon.icns",
-                                                                "icons/icon.ico"}));
+  EXPECT_EQ(
+      ctx_.config.bundle.icon,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
 }
 
 TEST_F(AppContextTest, default_window_icon_is_an_opaque_32px_logo) {
@@ -191,7 +192,8 @@ TEST_P(SemVerParse, parses_or_throws) {
 
 INSTANTIATE_TEST_SUITE_P(
     versions, SemVerParse,
-    ::testing::Values(VersionCase{"1.0.0", SemVer{1, 0, 0, "", ""}}, VersionCase{"0.1.0", SemVer{0, 1, 0, "", ""}},
+    ::testing::Values(VersionCase{"1.0.0", SemVer{1, 0, 0, "", ""}},
+                      VersionCase{"0.1.0", SemVer{0, 1, 0, "", ""}},
                       VersionCase{"10.20.30", SemVer{10, 20, 30, "", ""}},
                       VersionCase{"1.2.3-rc.1+build.5", SemVer{1, 2, 3, "rc.1", "build.5"}},
                       VersionCase{"1.2.3+007", SemVer{1, 2, 3, "", "007"}},
@@ -203,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(url_parse_test, accepts_absolute_urls_and_describes_failures) {
   EXPECT_EQ(Url::parse("http://localhost:1420"), (Url{"http", "localhost", 1420, "/"}));
-  EXPECT_EQ(Url::parse("HTTPS://example.com/a/b"), (Url{"https", "example.com", std::nullopt, "/a/b"}));
+  EXPECT_EQ(Url::parse("HTTPS://example.com/a/b"),
+            (Url{"https", "example.com", std::nullopt, "/a/b"}));
   EXPECT_EQ(Url::parse("http://localhost:1420").to_string(), "http://localhost:1420/");
 
   for (const char* bad : {"", "localhost:1420", "://x", "http://", "http://:80", "http://h:99999",

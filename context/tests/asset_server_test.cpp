@@ -38,10 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut at whichever of "?" and "#" comes first.
         PathCase{"orlune://localhost/assets/a.js?v=1#top", "assets/a.js"},
         PathCase{"orlune://localhost/assets/a.js#top?v=1", "assets/a.js"},
-        PathCase{"orlune://localhost/?x=%2F", "index.html"}, PathCase{"orlune://localhost#", "index.html"},
+        PathCase{"orlune://localhost/?x=%2F", "index.html"},
+        PathCase{"orlune://localhost#", "index.html"},
 
         // Exactly one trailing "/" goes, before decoding, so an escaped one stays.
-        PathCase{"orlune://localhost/docs/", "docs"}, PathCase{"orlune://localhost/docs//", "docs/"},
+        PathCase{"orlune://localhost/docs/", "docs"},
+        PathCase{"orlune://localhost/docs//", "docs/"},
         PathCase{"orlune://localhost/docs%2F", "docs/"},
 
         // One leading "/" goes after decoding.
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Percent-decoding; malformed escapes stay as written.
         PathCase{"orlune://localhost/assets%2Fa.css", "assets/a.css"},
-        PathCase{"orlune://localhost/a%5Cb", "a\\b"}, PathCase{"orlune://localhost/caf%C3%A9", "caf\xC3\xA9"},
+        PathCase{"orlune://localhost/a%5Cb", "a\\b"},
+        PathCase{"orlune://localhost/caf%C3%A9", "caf\xC3\xA9"},
         PathCase{"orlune://localhost/a%20b", "a b"}, PathCase{"orlune://localhost/%zz%4", "%zz%4"},
         PathCase{"orlune://localhost/100%", "100%"}, PathCase{"orlune://localhost/%41%62", "Ab"},
 
@@ -97,13 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // ".." is kept as a component, never resolved against the table.
                       KeyCase{"a/../b", "/a/../b"}, KeyCase{"..", "/.."},
                       // A drive prefix keeps its text, so it can never name a stored file.
-                      KeyCase{"C:/x", "C:/x"}, KeyCase{"C:\\x\\y", "C:/x/y"}, KeyCase{"C:x", "/C:x"},
-                      KeyCase{"index.html", "/index.html"}));
+                      KeyCase{"C:/x", "C:/x"}, KeyCase{"C:\\x\\y", "C:/x/y"},
+                      KeyCase{"C:x", "/C:x"}, KeyCase{"index.html", "/index.html"}));
 
 TEST(candidate_keys_test, tries_path_html_index_then_page_document) {
   EXPECT_EQ(candidate_keys("docs"),
             (std::vector<std::string>{"/docs", "/docs.html", "/docs/index.html", "/index.html"}));
-  EXPECT_EQ(candidate_keys(""), (std::vector<std::string>{"/", "/.html", "/index.html", "/index.html"}));
+  EXPECT_EQ(candidate_keys(""),
+            (std::vector<std::string>{"/", "/.html", "/index.html", "/index.html"}));
 }
 
 // ---- content type ------------------------------------------------------------------------
@@ -131,12 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
     sniffed, ContentType,
     ::testing::Values(
         // Signatures beat the file name...
-        TypeCase{"iconModelJPG.jpg", kJpeg, "image/jpeg"}, TypeCase{"logo.png", kJpeg, "image/jpeg"},
-        TypeCase{"unknown", kPng, "image/png"},
+        TypeCase{"iconModelJPG.jpg", kJpeg, "image/jpeg"},
+        TypeCase{"logo.png", kJpeg, "image/jpeg"}, TypeCase{"unknown", kPng, "image/png"},
         TypeCase{"missing.css", "<!doctype html><html>", "text/html"},
-        TypeCase{"x.js", " \t\r\n\f<HTML>", "text/html"}, TypeCase{"x.js", "<p class=x>", "text/html"},
-        TypeCase{"x.js", "<a href=x>", "text/html"}, TypeCase{"x.js", "<!-- c -->", "text/html"},
-        TypeCase{"x.js", "<BoDy>", "text/html"},
+        TypeCase{"x.js", " \t\r\n\f<HTML>", "text/html"},
+        TypeCase{"x.js", "<p class=x>", "text/html"}, TypeCase{"x.js", "<a href=x>", "text/html"},
+        TypeCase{"x.js", "<!-- c -->", "text/html"}, TypeCase{"x.js", "<BoDy>", "text/html"},
         // ...but a tag has to end with a space or ">" to count.
         TypeCase{"x.js", "<abbr>", "text/javascript"}, TypeCase{"x.js", "<html", "text/javascript"},
         TypeCase{"x.css", "<html\n", "text/css"},
@@ -146,22 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     by_ending, ContentType,
-    ::testing::Values(TypeCase{"a.bin", "x", "application/octet-stream"}, TypeCase{"a.css", "x", "text/css"},
-                      TypeCase{"a.less", "x", "text/css"}, TypeCase{"a.sass", "x", "text/css"},
-                      TypeCase{"a.styl", "x", "text/css"}, TypeCase{"a.csv", "x", "text/csv"},
-                      TypeCase{"a.html", "x", "text/html"}, TypeCase{"a.ico", "x", "image/vnd.microsoft.icon"},
-                      TypeCase{"a.js", "x", "text/javascript"}, TypeCase{"a.mjs", "x", "text/javascript"},
-                      TypeCase{"a.json", "{}", "application/json"},
-                      TypeCase{"a.jsonld", "{}", "application/ld+json"}, TypeCase{"a.mp4", "x", "video/mp4"},
-                      TypeCase{"a.rtf", "x", "application/rtf"}, TypeCase{"a.txt", "x", "text/plain"},
-                      // Case-sensitive, last "." only, whole path without one.
-                      TypeCase{"a.CSS", "x", "text/html"}, TypeCase{"a.min.js", "x", "text/javascript"},
-                      TypeCase{"a.css.map", "x", "text/html"}, TypeCase{"css", "x", "text/css"},
-                      TypeCase{"README", "x", "text/html"}, TypeCase{"a.", "x", "text/html"}));
+    ::testing::Values(
+        TypeCase{"a.bin", "x", "application/octet-stream"}, TypeCase{"a.css", "x", "text/css"},
+        TypeCase{"a.less", "x", "text/css"}, TypeCase{"a.sass", "x", "text/css"},
+        TypeCase{"a.styl", "x", "text/css"}, TypeCase{"a.csv", "x", "text/csv"},
+        TypeCase{"a.html", "x", "text/html"}, TypeCase{"a.ico", "x", "image/vnd.microsoft.icon"},
+        TypeCase{"a.js", "x", "text/javascript"}, TypeCase{"a.mjs", "x", "text/javascript"},
+        TypeCase{"a.json", "{}", "application/json"},
+        TypeCase{"a.jsonld", "{}", "application/ld+json"}, TypeCase{"a.mp4", "x", "video/mp4"},
+        TypeCase{"a.rtf", "x", "application/rtf"}, TypeCase{"a.txt", "x", "text/plain"},
+        // Case-sensitive, last "." only, whole path without one.
+        TypeCase{"a.CSS", "x", "text/html"}, TypeCase{"a.min.js", "x", "text/javascript"},
+        TypeCase{"a.css.map", "x", "text/html"}, TypeCase{"css", "x", "text/css"},
+        TypeCase{"README", "x", "text/html"}, TypeCase{"a.", "x", "text/html"}));
 
 // ---- whole answers -----------------------------------------------------------------------
 
-const std::string kIndex = "<!doctype html>\n<html><head></head><body><div id=\"root\"></div></body></html>\n";
+const std::string kIndex =
+    "<!doctype html>\n<html><head></head><body><div id=\"root\"></div></body></html>\n";
 const std::string kCss = "body{margin:0}";
 const std::string kJs = "console.log(1)";
 const std::string kGuide = "<!DOCTYPE html><title>guide</title>";
@@ -202,8 +208,9 @@ TEST_P(Answer, serves_found_file_with_headers_in_order) {
   const auto& c = GetParam();
   const auto response = serve_asset(table_, c.url);
   EXPECT_EQ(response.status, 200) << c.url;
-  EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
-                                  {"Access-Control-Allow-Origin", "orlune://localhost"}, {"Content-Type", c.type}}))
+  EXPECT_EQ(response.headers,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Access-Control-Allow-Origin", "orlune://localhost"}, {"Content-Type", c.type}}))
       << c.url;
   EXPECT_EQ(text(response.body), *c.body) << c.url;
 }
@@ -252,7 +259,8 @@ TEST(serve_asset_test, undecodable_page_document_gives_500) {
     const auto response = serve_asset(table, c.url);
     EXPECT_EQ(response.status, 500) << c.url;
     EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
-                                    {"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "orlune://localhost"}}));
+                                    {"Content-Type", "text/plain"},
+                                    {"Access-Control-Allow-Origin", "orlune://localhost"}}));
     EXPECT_EQ(text(response.body), c.body);
   }
 }
@@ -264,7 +272,8 @@ TEST(serve_asset_test, html_is_repaired_as_utf8_other_files_are_not) {
   const std::array<AssetEntry, 2> files{{{"/a.js", js}, {"/index.html", html}}};
   const AssetTable table{files, {}};
 
-  EXPECT_EQ(text(serve_asset(table, "orlune://localhost/").body), "<html><p>caf\xEF\xBF\xBD</p></html>");
+  EXPECT_EQ(text(serve_asset(table, "orlune://localhost/").body),
+            "<html><p>caf\xEF\xBF\xBD</p></html>");
   EXPECT_EQ(text(serve_asset(table, "orlune://localhost/a.js").body), bad_js);
 }
 
@@ -272,7 +281,8 @@ TEST(serve_asset_test, origin_header_follows_the_given_origin) {
   const auto index = brotli(kIndex);
   const std::array<AssetEntry, 1> files{{{"/index.html", index}}};
   const auto response = serve_asset(AssetTable{files, {}}, "app://host/x", "app://host");
-  EXPECT_EQ(response.headers.front(), (std::pair<std::string, std::string>{"Access-Control-Allow-Origin", "app://host"}));
+  EXPECT_EQ(response.headers.front(),
+            (std::pair<std::string, std::string>{"Access-Control-Allow-Origin", "app://host"}));
 }
 
 }  // namespace

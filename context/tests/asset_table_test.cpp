@@ -47,9 +47,10 @@ TEST(brotli_decode_test, rejects_what_is_not_one_complete_stream) {
     const char* name;
     std::vector<std::uint8_t> stored;
   };
-  for (const Case& c : {Case{"empty", {}}, Case{"truncated", truncated},
-                        Case{"cut before last byte", {good.begin(), good.end() - 1}},
-                        Case{"trailing byte", trailing}, Case{"garbage", {garbage.begin(), garbage.end()}}}) {
+  for (const Case& c :
+       {Case{"empty", {}}, Case{"truncated", truncated},
+        Case{"cut before last byte", {good.begin(), good.end() - 1}},
+        Case{"trailing byte", trailing}, Case{"garbage", {garbage.begin(), garbage.end()}}}) {
     EXPECT_FALSE(brotli_decode(c.stored).has_value()) << c.name;
   }
 }
@@ -65,9 +66,10 @@ TEST(asset_table_test, lookups_are_exact_and_case_sensitive) {
     std::string key;
     std::optional<std::string> expected;
   };
-  for (const Case& c : {Case{"/a", "A"}, Case{"/b/c", "B"}, Case{"/A", std::nullopt},
-                        Case{"a", std::nullopt}, Case{"/a/", std::nullopt}, Case{"/b", std::nullopt},
-                        Case{"/index.htm", std::nullopt}, Case{"", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"/a", "A"}, Case{"/b/c", "B"}, Case{"/A", std::nullopt}, Case{"a", std::nullopt},
+        Case{"/a/", std::nullopt}, Case{"/b", std::nullopt}, Case{"/index.htm", std::nullopt},
+        Case{"", std::nullopt}}) {
     const auto got = table.get(c.key);
     EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.key;
     if (got && c.expected) {
@@ -96,9 +98,10 @@ TEST(sha256_test, known_digests) {
     std::string input;
     std::string base64;
   };
-  for (const Case& c : {Case{"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
-                        Case{"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
-                        Case{std::string(1000, 'a'), "Qe3s5C1j6Nm/UVqbppMuHCDLyfWl0TRkWttdsblzfqM="}}) {
+  for (const Case& c :
+       {Case{"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+        Case{"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+        Case{std::string(1000, 'a'), "Qe3s5C1j6Nm/UVqbppMuHCDLyfWl0TRkWttdsblzfqM="}}) {
     const std::vector<std::uint8_t> bytes(c.input.begin(), c.input.end());
     EXPECT_EQ(tools::base64(tools::sha256(bytes)), c.base64) << c.input.size();
   }
@@ -133,8 +136,9 @@ TEST(embedded_assets_test, every_file_decodes) {
 }
 
 TEST(embedded_assets_test, holds_the_files_the_page_relies_on) {
-  for (const char* key : {"/index.html", "/iconModelJPG.jpg", "/OrluneFinalNew.icon/Assets/iconModelJPG.jpg",
-                          "/OrluneFinalNew.icon/icon.json", "/orlune-icon.svg", "/app-logo.svg"}) {
+  for (const char* key :
+       {"/index.html", "/iconModelJPG.jpg", "/OrluneFinalNew.icon/Assets/iconModelJPG.jpg",
+        "/OrluneFinalNew.icon/icon.json", "/orlune-icon.svg", "/app-logo.svg"}) {
     EXPECT_NE(entry(key), nullptr) << key;
   }
   const auto files = embedded_assets().iter();
@@ -205,23 +209,28 @@ TEST(embedded_assets_test, script_hash_is_the_bundle_digest) {
 TEST(embedded_assets_test, answers_the_page_requests) {
   const AssetTable& table = embedded_assets();
   const auto logo = serve_asset(table, "orlune://localhost/iconModelJPG.jpg");
-  const auto layer = serve_asset(table, "orlune://localhost/OrluneFinalNew.icon/Assets/iconModelJPG.jpg");
+  const auto layer = serve_asset(table,
+                                 "orlune://localhost/OrluneFinalNew.icon/Assets/iconModelJPG.jpg");
   EXPECT_EQ(logo.headers.at(1).second, "image/jpeg");
   EXPECT_EQ(layer.headers.at(1).second, "image/jpeg");
   EXPECT_EQ(logo.body, layer.body);
 
   EXPECT_EQ(serve_asset(table, "orlune://localhost/").headers.at(1).second, "text/html");
-  EXPECT_EQ(serve_asset(table, "orlune://localhost/orlune-icon.svg").headers.at(1).second, "image/svg+xml");
-  EXPECT_EQ(serve_asset(table, "orlune://localhost/OrluneFinalNew.icon/icon.json").headers.at(1).second,
-            "application/json");
+  EXPECT_EQ(serve_asset(table, "orlune://localhost/orlune-icon.svg").headers.at(1).second,
+            "image/svg+xml");
+  EXPECT_EQ(
+      serve_asset(table, "orlune://localhost/OrluneFinalNew.icon/icon.json").headers.at(1).second,
+      "application/json");
   // The logo's name in capitals is not the logo.
-  EXPECT_EQ(serve_asset(table, "orlune://localhost/ICONMODELJPG.JPG").body, serve_asset(table, "orlune://localhost/").body);
+  EXPECT_EQ(serve_asset(table, "orlune://localhost/ICONMODELJPG.JPG").body,
+            serve_asset(table, "orlune://localhost/").body);
 
   for (const auto& e : table.iter()) {
     if (!e.key.starts_with("/assets/")) continue;
     const std::string url = "orlune://localhost" + std::string(e.key);
     const auto plain = serve_asset(table, url);
-    const auto escaped = serve_asset(table, "orlune://localhost/assets%2F" + std::string(e.key.substr(8)) + "?x#y");
+    const auto escaped = serve_asset(
+        table, "orlune://localhost/assets%2F" + std::string(e.key.substr(8)) + "?x#y");
     EXPECT_EQ(plain.status, 200) << e.key;
     EXPECT_EQ(plain.body, escaped.body) << e.key;
     EXPECT_EQ(plain.body, *table.get(e.key)) << e.key;

@@ -21,8 +21,9 @@ const CommandPermissionTable& table() {
 
 TEST(permission_table_test, counts_keys_and_grants) {
   EXPECT_EQ(table().allowed.size(), 106u);
-  const auto grants = std::accumulate(table().allowed.begin(), table().allowed.end(), std::size_t{0},
-                                      [](std::size_t n, const auto& kv) { return n + kv.second.size(); });
+  const auto grants = std::accumulate(
+      table().allowed.begin(), table().allowed.end(), std::size_t{0},
+      [](std::size_t n, const auto& kv) { return n + kv.second.size(); });
   EXPECT_EQ(grants, 108u);
   EXPECT_TRUE(table().denied.empty());
   EXPECT_TRUE(table().command_scopes.empty());
@@ -39,8 +40,8 @@ TEST(permission_table_test, keys_per_service) {
     ++per_service[key.substr(7, bar - 7)];
   }
   const std::map<std::string, int> expected = {
-      {"app", 7},   {"dialog", 5}, {"event", 4},     {"fs", 11},   {"image", 5},    {"menu", 22},
-      {"opener", 2}, {"path", 8},  {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 26}};
+      {"app", 7},    {"dialog", 5}, {"event", 4},     {"fs", 11},   {"image", 5},   {"menu", 22},
+      {"opener", 2}, {"path", 8},   {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 26}};
   EXPECT_EQ(per_service, expected);
 }
 
@@ -69,7 +70,8 @@ struct ResolveCase {
 };
 
 void PrintTo(const ResolveCase& c, std::ostream* os) {
-  *os << c.key << " from window " << c.window << (c.origin.kind == CallOrigin::Kind::Local ? " (local)" : " (remote)");
+  *os << c.key << " from window " << c.window
+      << (c.origin.kind == CallOrigin::Kind::Local ? " (local)" : " (remote)");
 }
 
 class Resolve : public ::testing::TestWithParam<ResolveCase> {};
@@ -99,14 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     other_granted, Resolve,
-    ::testing::Values(ResolveCase{"plugin:fs|scope-app-index", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:fs|scope-app-recursive", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:tray|set_icon", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:app|framework_version", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:app|register_listener", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:window|internal_toggle_maximize", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:menu|set_as_help_menu_for_nsapp", "main", "main", kLocal, 1},
-                      ResolveCase{"plugin:opener|reveal_item_in_dir", "main", "main", kLocal, 1}));
+    ::testing::Values(
+        ResolveCase{"plugin:fs|scope-app-index", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:fs|scope-app-recursive", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:tray|set_icon", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:app|framework_version", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:app|register_listener", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:window|internal_toggle_maximize", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:menu|set_as_help_menu_for_nsapp", "main", "main", kLocal, 1},
+        ResolveCase{"plugin:opener|reveal_item_in_dir", "main", "main", kLocal, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     refused, Resolve,
@@ -143,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
 class CustomTable : public ::testing::Test {
  protected:
   static CommandGrant grant(GrantContext context, std::vector<std::string> windows,
-                            std::vector<std::string> webviews = {}, std::optional<std::uint64_t> scope = {}) {
+                            std::vector<std::string> webviews = {},
+                            std::optional<std::uint64_t> scope = {}) {
     CommandGrant g;
     for (const auto& w : windows) g.windows.emplace_back(w);
     for (const auto& w : webviews) g.webviews.emplace_back(w);
@@ -152,15 +156,19 @@ class CustomTable : public ::testing::Test {
     return g;
   }
   static GrantContext local() { return {GrantContext::Kind::Local, std::nullopt}; }
-  static GrantContext remote(const char* pattern) { return {GrantContext::Kind::Remote, WildcardPattern(pattern)}; }
+  static GrantContext remote(const char* pattern) {
+    return {GrantContext::Kind::Remote, WildcardPattern(pattern)};
+  }
 
   void SetUp() override {
-    t_.allowed["plugin:x|both"] = {grant(local(), {"main"}), grant(remote("https://ok.example/*"), {"main"})};
+    t_.allowed["plugin:x|both"] = {grant(local(), {"main"}),
+                                   grant(remote("https://ok.example/*"), {"main"})};
     t_.allowed["plugin:x|denied_local"] = {grant(local(), {"main"})};
     t_.denied["plugin:x|denied_local"] = {grant(local(), {"*"})};
     t_.allowed["plugin:x|denied_remote"] = {grant(local(), {"main"})};
     t_.denied["plugin:x|denied_remote"] = {grant(remote("*"), {"*"})};
-    t_.allowed["plugin:x|panel"] = {grant(local(), {}, {"panel-*"}), grant(local(), {"tool*"}, {}, 7)};
+    t_.allowed["plugin:x|panel"] = {grant(local(), {}, {"panel-*"}),
+                                    grant(local(), {"tool*"}, {}, 7)};
     t_.command_scopes[7] = ScopeLists{{nlohmann::ordered_json{{"path", "/a"}}}, {}};
   }
   CommandPermissionTable t_;
@@ -178,12 +186,14 @@ TEST_F(CustomTable, remote_grant_needs_a_matching_url) {
   ASSERT_EQ(local_result->size(), 1u);
   EXPECT_EQ(local_result->front().context.kind, GrantContext::Kind::Local);
 
-  const auto ok = t_.resolve_grants("plugin:x|both", "main", "main", CallOrigin::remote("https://ok.example/a"));
+  const auto ok = t_.resolve_grants("plugin:x|both", "main", "main",
+                                    CallOrigin::remote("https://ok.example/a"));
   ASSERT_TRUE(ok);
   ASSERT_EQ(ok->size(), 1u);
   EXPECT_EQ(ok->front().context.kind, GrantContext::Kind::Remote);
 
-  EXPECT_FALSE(t_.resolve_grants("plugin:x|both", "main", "main", CallOrigin::remote("https://bad.example/a")));
+  EXPECT_FALSE(t_.resolve_grants("plugin:x|both", "main", "main",
+                                 CallOrigin::remote("https://bad.example/a")));
 }
 
 TEST_F(CustomTable, webview_pattern_or_window_pattern) {
@@ -192,8 +202,8 @@ TEST_F(CustomTable, webview_pattern_or_window_pattern) {
     const char* webview;
     std::size_t grants;
   };
-  for (const Case& c : {Case{"other", "panel-1", 1}, Case{"toolbox", "x", 1}, Case{"toolbox", "panel-2", 2},
-                        Case{"other", "x", 0}}) {
+  for (const Case& c : {Case{"other", "panel-1", 1}, Case{"toolbox", "x", 1},
+                        Case{"toolbox", "panel-2", 2}, Case{"other", "x", 0}}) {
     const auto r = t_.resolve_grants("plugin:x|panel", c.window, c.webview, kLocal);
     EXPECT_EQ(r ? r->size() : 0u, c.grants) << c.window << "/" << c.webview;
   }
@@ -236,7 +246,8 @@ TEST_P(Check, enforces_service_keys_only) {
 
 INSTANTIATE_TEST_SUITE_P(
     keys, Check,
-    ::testing::Values(CheckCase{"greet", kLocal, false, true}, CheckCase{"Greet", kLocal, false, true},
+    ::testing::Values(CheckCase{"greet", kLocal, false, true},
+                      CheckCase{"Greet", kLocal, false, true},
                       CheckCase{"greet", kRemote, false, true},
                       // Not a service key: the dispatcher answers it (with "not found").
                       CheckCase{"PLUGIN:fs|exists", kLocal, false, true},
@@ -297,8 +308,10 @@ TEST(permission_check_test, converts_each_scope_once_per_type) {
     for (const auto& entry : lists.allow) patterns.emplace_back(entry.at("url").get<std::string>());
     return patterns;
   };
-  const auto first = check.converted_global_scope<std::vector<WildcardPattern>>("opener", to_patterns);
-  const auto second = check.converted_global_scope<std::vector<WildcardPattern>>("opener", to_patterns);
+  const auto first = check.converted_global_scope<std::vector<WildcardPattern>>("opener",
+                                                                                to_patterns);
+  const auto second = check.converted_global_scope<std::vector<WildcardPattern>>("opener",
+                                                                                 to_patterns);
   EXPECT_EQ(conversions, 1);
   EXPECT_EQ(first.get(), second.get());
   ASSERT_EQ(first->size(), 4u);
@@ -306,8 +319,11 @@ TEST(permission_check_test, converts_each_scope_once_per_type) {
 
   // Another service, or another entry type, is a cache entry of its own.
   check.converted_global_scope<std::vector<WildcardPattern>>("fs", to_patterns);
-  const auto count = check.converted_global_scope<std::size_t>(
-      "opener", [&](const ScopeLists& lists) { ++conversions; return lists.allow.size(); });
+  const auto count = check.converted_global_scope<std::size_t>("opener",
+                                                               [&](const ScopeLists& lists) {
+                                                                 ++conversions;
+                                                                 return lists.allow.size();
+                                                               });
   EXPECT_EQ(*count, 4u);
   EXPECT_EQ(conversions, 3);
 }

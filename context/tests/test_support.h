@@ -17,13 +17,16 @@ inline std::vector<std::uint8_t> brotli(std::string_view plain, int quality = 5)
   if (size == 0) size = plain.size() + 64;
   std::vector<std::uint8_t> out(size);
   if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                             reinterpret_cast<const std::uint8_t*>(plain.data()), &size, out.data())) {
+                             reinterpret_cast<const std::uint8_t*>(plain.data()), &size,
+                             out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
   return out;
 }
 
-inline std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::string text(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace orlune::context::testing

@@ -36,9 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"https://*", "https://", true}, MatchCase{"https://*", "http://x", false},
         MatchCase{"https://*", "HTTPS://x", false}, MatchCase{"mailto:*", "mailto:a@b.c", true},
         MatchCase{"tel:*", "xtel:1", false}, MatchCase{"*.example.com", "a.b.example.com", true},
-        MatchCase{"*.example.com", "example.com", false},
-        MatchCase{"a*b*c", "aXXbYYbZZc", true}, MatchCase{"a*b*c", "aXXbYY", false},
-        MatchCase{"**", "", true}, MatchCase{"a?c", "abc", false}, MatchCase{"a?c", "a?c", true}));
+        MatchCase{"*.example.com", "example.com", false}, MatchCase{"a*b*c", "aXXbYYbZZc", true},
+        MatchCase{"a*b*c", "aXXbYY", false}, MatchCase{"**", "", true},
+        MatchCase{"a?c", "abc", false}, MatchCase{"a?c", "a?c", true}));
 
 TEST(wildcard_test, empty_pattern_is_rejected) {
   EXPECT_THROW(WildcardPattern(""), std::invalid_argument);

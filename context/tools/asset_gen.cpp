@@ -40,8 +40,8 @@ Bytes compress(const Bytes& plain, bool text) {
   if (size == 0) size = plain.size() + 1024;
   Bytes out(size);
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
-                             text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, plain.size(), plain.data(),
-                             &size, out.data())) {
+                             text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, plain.size(),
+                             plain.data(), &size, out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
@@ -96,13 +96,15 @@ int run(const fs::path& page_dir, const fs::path& output) {
     Bytes plain = read_file(path);
     plain_total += plain.size();
     if (key.ends_with(".js") || key.ends_with(".mjs")) {
-      script_hashes.emplace_back(key, "'sha256-" + orlune::tools::base64(orlune::tools::sha256(plain)) + "'");
+      script_hashes.emplace_back(
+          key, "'sha256-" + orlune::tools::base64(orlune::tools::sha256(plain)) + "'");
     }
     auto [it, fresh] = blob_of_plain.try_emplace(std::move(plain), blobs.size());
     if (fresh) blobs.push_back(compress(it->first, is_text(key)));
     files.push_back({key, it->second});
   }
-  std::sort(files.begin(), files.end(), [](const PageFile& a, const PageFile& b) { return a.key < b.key; });
+  std::sort(files.begin(), files.end(),
+            [](const PageFile& a, const PageFile& b) { return a.key < b.key; });
   std::sort(script_hashes.begin(), script_hashes.end());
 
   std::ostringstream src;
@@ -146,8 +148,8 @@ int run(const fs::path& page_dir, const fs::path& output) {
     if (!out) throw std::runtime_error("cannot write " + temp.string());
   }
   fs::rename(temp, output);
-  std::cout << "asset table: " << files.size() << " files, " << plain_total << " bytes, " << stored_total
-            << " stored\n";
+  std::cout << "asset table: " << files.size() << " files, " << plain_total << " bytes, "
+            << stored_total << " stored\n";
   return 0;
 }
 

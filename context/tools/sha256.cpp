@@ -61,13 +61,15 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data) {
   }
   std::array<std::uint8_t, 32> digest{};
   for (std::size_t i = 0; i < 8; ++i) {
-    for (std::size_t j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
+    for (std::size_t j = 0; j < 4; ++j)
+      digest[i * 4 + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
   }
   return digest;
 }
 
 std::string base64(std::span<const std::uint8_t> data) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((data.size() + 2) / 3 * 4);
   for (std::size_t i = 0; i < data.size(); i += 3) {

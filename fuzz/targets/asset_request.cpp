@@ -78,9 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string url;
   switch (data[0] % 3) {
-    case 0: url = std::string(kAppOrigin) + std::string(rest); break;
-    case 1: url = std::string(kAppOrigin) + "/" + std::string(rest); break;
-    default: url = std::string(rest); break;
+    case 0:
+      url = std::string(kAppOrigin) + std::string(rest);
+      break;
+    case 1:
+      url = std::string(kAppOrigin) + "/" + std::string(rest);
+      break;
+    default:
+      url = std::string(rest);
+      break;
   }
 
   const std::string path = request_path(url);

@@ -123,8 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       exact = false;
     }
     switch (line[0]) {
-      case 'd': sys.nodes[std::string(arg)] = {FakeSys::Kind::folder, {}}; break;
-      case 'f': sys.nodes[std::string(arg)] = {FakeSys::Kind::file, {}}; break;
+      case 'd':
+        sys.nodes[std::string(arg)] = {FakeSys::Kind::folder, {}};
+        break;
+      case 'f':
+        sys.nodes[std::string(arg)] = {FakeSys::Kind::file, {}};
+        break;
       case 'l': {
         const auto tab = arg.find('\t');
         // Long targets are left out: a link to itself with a long tail makes the resolver copy
@@ -136,7 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exact = false;
         break;
       }
-      case 'c': sys.cwd = std::string(arg); break;
+      case 'c':
+        sys.cwd = std::string(arg);
+        break;
       case 'D':
       case 'R': {
         const bool below = line[0] == 'R';
@@ -161,8 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(scope.allows(absolute));
         break;
       }
-      case '+': extra.allow.emplace_back(arg); break;
-      case '-': extra.deny.emplace_back(arg); break;
+      case '+':
+        extra.allow.emplace_back(arg);
+        break;
+      case '-':
+        extra.deny.emplace_back(arg);
+        break;
       case '?': {
         const bool allowed = scope.allows(arg, extra);
         if (exact && extra.allow.empty() && extra.deny.empty()) {
@@ -175,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return 0;

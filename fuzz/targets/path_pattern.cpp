@@ -43,10 +43,18 @@ bool reference_match(std::string_view pattern, std::string_view path) {
     for (std::size_t p = n + 1; p-- > 0;) {
       const bool has = p < n;
       switch (t.kind) {
-        case literal: at(i, p) = has && path[p] == t.ch && at(i + 1, p + 1); break;
-        case one: at(i, p) = has && path[p] != '/' && at(i + 1, p + 1); break;
-        case run: at(i, p) = at(i + 1, p) || (has && path[p] != '/' && at(i, p + 1)); break;
-        case deep: at(i, p) = at(i + 1, p) || (has && at(i, p + 1)); break;
+        case literal:
+          at(i, p) = has && path[p] == t.ch && at(i + 1, p + 1);
+          break;
+        case one:
+          at(i, p) = has && path[p] != '/' && at(i + 1, p + 1);
+          break;
+        case run:
+          at(i, p) = at(i + 1, p) || (has && path[p] != '/' && at(i, p + 1));
+          break;
+        case deep:
+          at(i, p) = at(i + 1, p) || (has && at(i, p + 1));
+          break;
       }
     }
   }

@@ -138,7 +138,8 @@ std::unique_ptr<Builder> assemble_builder(const Seams& seams) {
   if (seams.probe_commands) {
     platform::Platform* p = &builder->platform;
     builder->app_handler = [p](CommandCall call) {
-      if (call.invocation.key != "probe_unanswered_calls") return dispatch_command_once(std::move(call));
+      if (call.invocation.key != "probe_unanswered_calls")
+        return dispatch_command_once(std::move(call));
       call.reply->send(Outcome::json(p->unanswered_calls()));
       return true;
     };
@@ -161,7 +162,8 @@ Application build_application(Builder& builder, context::AppContext& ctx, const 
   Application app;
   try {
     if (seams.fail_app_build) throw std::runtime_error("application build failed (injected fault)");
-    builder.permissions = std::make_unique<context::PermissionCheck>(std::move(ctx.permission_state));
+    builder.permissions = std::make_unique<context::PermissionCheck>(
+        std::move(ctx.permission_state));
     app.pool = std::make_unique<LazyThreadPool>();
     ChannelSetup cs;
     cs.invoke_key = builder.invoke_key;

@@ -9,14 +9,14 @@
 namespace orlune {
 
 struct Seams {
-  bool fail_thread_spawn = false;  // ORLUNE_FAULT=thread-spawn
-  bool fail_context = false;       // ORLUNE_FAULT=context
-  bool fail_app_build = false;     // ORLUNE_FAULT=app-build
-  bool fail_ipc_scheme = false;    // ORLUNE_FAULT=ipc-scheme: every IPC fetch fails
-  bool fail_raw_body_read = false; // ORLUNE_FAULT=body-read: reading a raw-bytes call's body fails
-  bool bench_ipc = false;          // --bench-ipc: run the greet benchmark, print BENCH_IPC
-  bool compositing = false;        // ORLUNE_BENCH_COMPOSITING=1: the other rendering policy
-  bool drag_drop_off = false;      // ORLUNE_PROBE_DRAG_DROP=0: the window's drag-and-drop off
+  bool fail_thread_spawn = false;   // ORLUNE_FAULT=thread-spawn
+  bool fail_context = false;        // ORLUNE_FAULT=context
+  bool fail_app_build = false;      // ORLUNE_FAULT=app-build
+  bool fail_ipc_scheme = false;     // ORLUNE_FAULT=ipc-scheme: every IPC fetch fails
+  bool fail_raw_body_read = false;  // ORLUNE_FAULT=body-read: reading a raw-bytes call's body fails
+  bool bench_ipc = false;           // --bench-ipc: run the greet benchmark, print BENCH_IPC
+  bool compositing = false;         // ORLUNE_BENCH_COMPOSITING=1: the other rendering policy
+  bool drag_drop_off = false;       // ORLUNE_PROBE_DRAG_DROP=0: the window's drag-and-drop off
   // The probe's own command "probe_unanswered_calls": how many calls the platform holds
   // without an answer.
   bool probe_commands = false;

@@ -14,8 +14,10 @@ Seams read_seams(int argc, char** argv) {
     s.fail_ipc_scheme = std::strcmp(f, "ipc-scheme") == 0;
     s.fail_raw_body_read = std::strcmp(f, "body-read") == 0;
   }
-  if (const char* c = std::getenv("ORLUNE_BENCH_COMPOSITING")) s.compositing = std::strcmp(c, "1") == 0;
-  if (const char* d = std::getenv("ORLUNE_PROBE_DRAG_DROP")) s.drag_drop_off = std::strcmp(d, "0") == 0;
+  if (const char* c = std::getenv("ORLUNE_BENCH_COMPOSITING"))
+    s.compositing = std::strcmp(c, "1") == 0;
+  if (const char* d = std::getenv("ORLUNE_PROBE_DRAG_DROP"))
+    s.drag_drop_off = std::strcmp(d, "0") == 0;
   s.probe_commands = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--bench-ipc") == 0) s.bench_ipc = true;

@@ -42,16 +42,15 @@ Channel::Channel(ChannelSetup setup) : s_(std::move(setup)) {}
 
 context::CallOrigin Channel::origin_of(std::string_view page_url) const {
   const std::string origin = url_origin(page_url);
-  const bool local = !origin.empty() && std::find(s_.local_origins.begin(),
-                                                  s_.local_origins.end(), origin) !=
-                                            s_.local_origins.end();
-  return local ? context::CallOrigin::local()
-               : context::CallOrigin::remote(std::string(page_url));
+  const bool local = !origin.empty() && std::find(s_.local_origins.begin(), s_.local_origins.end(),
+                                                  origin) != s_.local_origins.end();
+  return local ? context::CallOrigin::local() : context::CallOrigin::remote(std::string(page_url));
 }
 
 bool Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
   if (call.wire.invoke_key != s_.invoke_key) {
-    if (s_.log_error) s_.log_error("the invoke key of a command call did not match; call discarded");
+    if (s_.log_error)
+      s_.log_error("the invoke key of a command call did not match; call discarded");
     return false;
   }
   auto reply = std::make_shared<Reply>(std::move(deliver));
@@ -75,8 +74,8 @@ bool Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
       return true;
     }
     if (check.grants) {
-      inv.command_scope =
-          to_entries(s_.permissions->state_locked(lock).table.command_scope(*check.grants));
+      inv.command_scope = to_entries(
+          s_.permissions->state_locked(lock).table.command_scope(*check.grants));
     }
   }
 

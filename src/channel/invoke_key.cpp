@@ -11,7 +11,8 @@ namespace orlune {
 std::string z85_encode(std::span<const std::uint8_t> bytes) {
   static constexpr char kAlphabet[] =
       "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
-  if (bytes.size() % 4 != 0) throw std::invalid_argument("z85 input length must be a multiple of 4");
+  if (bytes.size() % 4 != 0)
+    throw std::invalid_argument("z85 input length must be a multiple of 4");
   std::string out;
   out.reserve(bytes.size() / 4 * 5);
   for (size_t i = 0; i < bytes.size(); i += 4) {

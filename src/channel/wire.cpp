@@ -161,12 +161,14 @@ std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request) {
 
   const std::string* origin = h.find("Origin");
   if (!origin) return ipc_unreadable("missing Origin header");
-  if (!context::is_valid_utf8(*origin)) return ipc_unreadable("Origin header value must be a string");
+  if (!context::is_valid_utf8(*origin))
+    return ipc_unreadable("Origin header value must be a string");
   if (!looks_like_url(*origin)) return ipc_unreadable("Origin header is not a valid URL");
   call.origin = *origin;
 
   const std::string* type = h.find("Content-Type");
-  auto body = read_body(type ? std::string_view(*type) : std::string_view{}, std::move(request.body));
+  auto body = read_body(type ? std::string_view(*type) : std::string_view{},
+                        std::move(request.body));
   if (auto* err = std::get_if<std::string>(&body)) return ipc_unreadable(*err);
   call.body = std::move(std::get<Body>(body));
 
@@ -216,7 +218,8 @@ std::variant<WireCall, std::string> read_posted_message(std::string_view text) {
   const Json* cmd = member("cmd");
   if (!cmd || !cmd->is_string()) return std::string("invalid message: missing `cmd` string");
   call.key = cmd->get<std::string>();
-  for (auto [name, out] : {std::pair{"callback", &call.callback}, std::pair{"error", &call.error}}) {
+  for (auto [name, out] :
+       {std::pair{"callback", &call.callback}, std::pair{"error", &call.error}}) {
     const Json* id = member(name);
     if (!id || !id->is_number_unsigned() || id->get<std::uint64_t>() > UINT32_MAX) {
       return "invalid message: `" + std::string(name) + "` must be an unsigned 32-bit integer";

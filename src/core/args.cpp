@@ -36,23 +36,24 @@ std::string describe_json_value(const Json& value) {
 StringArg read_string_arg(const Invocation& call, std::string_view key) {
   const std::string& cmd = call.command;
   if (std::holds_alternative<Bytes>(call.body)) {
-    return {{}, invalid_args_text(key, cmd,
-                                  "command " + cmd + " expected a value for key " +
-                                      std::string(key) + " but the IPC call used a bytes payload")};
+    return {{},
+            invalid_args_text(key, cmd,
+                              "command " + cmd + " expected a value for key " + std::string(key) +
+                                  " but the IPC call used a bytes payload")};
   }
   const Json& body = std::get<Json>(call.body);
   const auto missing = [&] {
-    return StringArg{{}, invalid_args_text(key, cmd,
-                                           "command " + cmd + " missing required key " +
-                                               std::string(key))};
+    return StringArg{{},
+                     invalid_args_text(
+                         key, cmd, "command " + cmd + " missing required key " + std::string(key))};
   };
   if (!body.is_object()) return missing();
   auto it = body.find(key);
   if (it == body.end()) return missing();
   if (!it->is_string()) {
-    return {{}, invalid_args_text(key, cmd,
-                                  "invalid type: " + describe_json_value(*it) +
-                                      ", expected a string")};
+    return {{},
+            invalid_args_text(key, cmd,
+                              "invalid type: " + describe_json_value(*it) + ", expected a string")};
   }
   return {it->get<std::string>(), {}};
 }

@@ -53,9 +53,9 @@ struct Invocation {
   std::string command;  // for a service: the name after "|"; for the app's own commands: the key
   Body body = Json::object();
   Headers headers;
-  std::string window_label;   // calling window ("main")
-  std::string webview_label;  // calling web view ("main")
-  std::string page_url;       // URL of the calling page (Origin header, or the view's URL)
+  std::string window_label;    // calling window ("main")
+  std::string webview_label;   // calling web view ("main")
+  std::string page_url;        // URL of the calling page (Origin header, or the view's URL)
   ScopeEntries command_scope;  // scopes named by the grants that matched (empty here)
 };
 

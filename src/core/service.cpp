@@ -22,7 +22,8 @@ const Service* ServiceRegistry::find(std::string_view name) const {
 
 std::vector<std::string> ServiceRegistry::page_scripts() const {
   std::vector<std::string> out;
-  for (const auto& s : services_) out.insert(out.end(), s.page_scripts.begin(), s.page_scripts.end());
+  for (const auto& s : services_)
+    out.insert(out.end(), s.page_scripts.begin(), s.page_scripts.end());
   return out;
 }
 

@@ -107,8 +107,7 @@ void next_read(std::unique_ptr<BodyRead> r) {
   GInputStream* stream = r->stream.get();
   // Below the engine's own sources (its IPC and painting run at idle priorities): a long body
   // is read only while nothing else is waiting, so other calls keep arriving and answering.
-  g_input_stream_read_async(stream, target, count, G_PRIORITY_LOW, nullptr, on_read,
-                            r.release());
+  g_input_stream_read_async(stream, target, count, G_PRIORITY_LOW, nullptr, on_read, r.release());
 }
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {

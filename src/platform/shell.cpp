@@ -41,7 +41,8 @@ constexpr std::size_t kMaxParkedCalls = 64;
 constexpr std::size_t kTrimAfterCalls = 1000;
 constexpr guint kQuietMs = 500;
 
-static_assert(kDialogAccepted == GTK_RESPONSE_ACCEPT && kDialogDeleted == GTK_RESPONSE_DELETE_EVENT &&
+static_assert(kDialogAccepted == GTK_RESPONSE_ACCEPT &&
+              kDialogDeleted == GTK_RESPONSE_DELETE_EVENT &&
               kDialogCancelled == GTK_RESPONSE_CANCEL);
 
 // No C++ exception may unwind into GTK: every callback body runs through this.
@@ -58,9 +59,9 @@ void guarded(const char* where, F&& body) noexcept {
 
 GBytes* to_gbytes(std::vector<std::uint8_t> data) {
   auto* heap = new std::vector<std::uint8_t>(std::move(data));
-  return g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                    [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                    heap);
+  return g_bytes_new_with_free_func(
+      heap->data(), heap->size(),
+      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, heap);
 }
 
 void finish_request(WebKitURISchemeRequest* request, AssetAnswer answer) {
@@ -108,7 +109,8 @@ class OwnedReply {
       : reply_(webkit_script_message_reply_ref(reply)), js_(std::move(js)) {}
   OwnedReply(const OwnedReply&) = delete;
   OwnedReply& operator=(const OwnedReply&) = delete;
-  OwnedReply(OwnedReply&& o) noexcept : reply_(std::exchange(o.reply_, nullptr)), js_(std::move(o.js_)) {}
+  OwnedReply(OwnedReply&& o) noexcept
+      : reply_(std::exchange(o.reply_, nullptr)), js_(std::move(o.js_)) {}
   OwnedReply& operator=(OwnedReply&& o) noexcept {
     if (this != &o) {
       if (reply_) webkit_script_message_reply_unref(reply_);
@@ -162,9 +164,9 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
       return;
     }
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        options.title ? options.title->c_str() : nullptr,
-        window ? GTK_WINDOW(window) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-        GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+        options.title ? options.title->c_str() : nullptr, window ? GTK_WINDOW(window) : nullptr,
+        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL, "_Select",
+        GTK_RESPONSE_ACCEPT, nullptr);
     if (!dialog) {
       done(std::nullopt);
       return;
@@ -174,7 +176,8 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.default_path->c_str());
     }
     if (options.can_create_directories) {
-      gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), *options.can_create_directories);
+      gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog),
+                                          *options.can_create_directories);
     }
     auto* cb = new std::function<void(std::optional<std::string>)>(std::move(done));
     g_signal_connect_data(
@@ -325,7 +328,7 @@ void Platform::Impl::create_window() {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(
       settings.get(), setup.accelerated_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                              : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+                                                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
 
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
@@ -426,14 +429,16 @@ void Platform::Impl::guard_navigation() {
   // the web process releases them.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->release_page_calls();
+                     if (event == WEBKIT_LOAD_COMMITTED)
+                       static_cast<Impl*>(self)->release_page_calls();
                    }),
                    this);
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-                     static_cast<Impl*>(self)->release_page_calls();
-                   }),
-                   this);
+  g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+        static_cast<Impl*>(self)->release_page_calls();
+      }),
+      this);
 }
 
 void Platform::Impl::release_page_calls() {
@@ -447,17 +452,18 @@ void Platform::Impl::call_answered() {
   trim_scheduled = true;
   // Once no call has been answered for half a second, below the engine's own work: a burst often
   // comes in waves, and the engine lets go of a call's objects only after its answer.
-  g_timeout_add_full(G_PRIORITY_LOW, kQuietMs,
-                     [](gpointer data) -> gboolean {
-                       auto* self = static_cast<Impl*>(data);
-                       if (g_get_monotonic_time() - self->last_answer_us < gint64{kQuietMs} * 1000) {
-                         return G_SOURCE_CONTINUE;
-                       }
-                       self->trim_scheduled = false;
-                       malloc_trim(0);
-                       return G_SOURCE_REMOVE;
-                     },
-                     this, nullptr);
+  g_timeout_add_full(
+      G_PRIORITY_LOW, kQuietMs,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<Impl*>(data);
+        if (g_get_monotonic_time() - self->last_answer_us < gint64{kQuietMs} * 1000) {
+          return G_SOURCE_CONTINUE;
+        }
+        self->trim_scheduled = false;
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 // With drag-and-drop on, a drop of files is taken before the web view sees it and its paths go
@@ -467,43 +473,41 @@ void Platform::Impl::call_answered() {
 // setting off none of this is connected: the engine handles the drop, and the navigation guard
 // keeps the page.
 void Platform::Impl::connect_drops() {
-  g_signal_connect(
-      view, "drag-drop",
-      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, guint time,
-                     gpointer self) -> gboolean {
-        auto* impl = static_cast<Impl*>(self);
-        GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-        bool has_uris = false;
-        for (GList* t = gdk_drag_context_list_targets(ctx); t; t = t->next) {
-          if (GDK_POINTER_TO_ATOM(t->data) == uri_list) has_uris = true;
-        }
-        if (!impl->drops.released(ctx, has_uris)) return FALSE;
-        gtk_drag_get_data(widget, ctx, uri_list, time);
-        return TRUE;
-      }),
-      this);
-  g_signal_connect(
-      view, "drag-data-received",
-      G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* data,
-                     guint, guint time, gpointer self) {
-        auto* impl = static_cast<Impl*>(self);
-        if (!impl->drops.awaits_data(ctx)) return;
-        g_signal_stop_emission_by_name(widget, "drag-data-received");
-        guarded("file drop", [&] {
-          std::vector<std::string> uris;
-          if (gchar** list = gtk_selection_data_get_uris(data)) {
-            for (gchar** u = list; *u; ++u) uris.emplace_back(*u);
-            g_strfreev(list);
-          }
-          auto paths = impl->drops.take(ctx, dropped_paths(uris));
-          if (!paths) return;
-          gtk_drag_finish(ctx, !paths->empty(), FALSE, time);
-          if (!paths->empty()) {
-            for (auto& listener : impl->drop_listeners) listener(*paths);
-          }
-        });
-      }),
-      this);
+  g_signal_connect(view, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint, guint time,
+                                  gpointer self) -> gboolean {
+                     auto* impl = static_cast<Impl*>(self);
+                     GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+                     bool has_uris = false;
+                     for (GList* t = gdk_drag_context_list_targets(ctx); t; t = t->next) {
+                       if (GDK_POINTER_TO_ATOM(t->data) == uri_list) has_uris = true;
+                     }
+                     if (!impl->drops.released(ctx, has_uris)) return FALSE;
+                     gtk_drag_get_data(widget, ctx, uri_list, time);
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* ctx, gint, gint,
+                                  GtkSelectionData* data, guint, guint time, gpointer self) {
+                     auto* impl = static_cast<Impl*>(self);
+                     if (!impl->drops.awaits_data(ctx)) return;
+                     g_signal_stop_emission_by_name(widget, "drag-data-received");
+                     guarded("file drop", [&] {
+                       std::vector<std::string> uris;
+                       if (gchar** list = gtk_selection_data_get_uris(data)) {
+                         for (gchar** u = list; *u; ++u) uris.emplace_back(*u);
+                         g_strfreev(list);
+                       }
+                       auto paths = impl->drops.take(ctx, dropped_paths(uris));
+                       if (!paths) return;
+                       gtk_drag_finish(ctx, !paths->empty(), FALSE, time);
+                       if (!paths->empty()) {
+                         for (auto& listener : impl->drop_listeners) listener(*paths);
+                       }
+                     });
+                   }),
+                   this);
 }
 
 void Platform::Impl::on_asset_request(WebKitURISchemeRequest* request) {
@@ -514,7 +518,8 @@ void Platform::Impl::on_asset_request(WebKitURISchemeRequest* request) {
 namespace {
 
 void finish_http(WebKitURISchemeRequest* request, channel::HttpAnswer answer) {
-  finish_request(request, AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
+  finish_request(request,
+                 AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
 }
 
 // Probe builds only: a stream whose every read fails (reading a directory gives EISDIR).
@@ -554,12 +559,14 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
   if (setup.fail_raw_body_read) {
     const std::string* type = http.headers.find("Content-Type");
     if (type && *type == "application/octet-stream") {
-      if (GInputStream* failing = failing_stream()) stream = GObjectPtr<GInputStream>::adopt(failing);
+      if (GInputStream* failing = failing_stream())
+        stream = GObjectPtr<GInputStream>::adopt(failing);
     }
   }
   const auto length = parse_content_length(http.headers.find("Content-Length"));
-  auto pending = std::make_shared<std::pair<GObjectPtr<WebKitURISchemeRequest>, channel::HttpRequest>>(
-      std::move(owned), std::move(http));
+  auto pending =
+      std::make_shared<std::pair<GObjectPtr<WebKitURISchemeRequest>, channel::HttpRequest>>(
+          std::move(owned), std::move(http));
   read_call_body_async(stream.get(), length,
                        [this, pending](std::variant<Bytes, channel::HttpAnswer> read) {
                          guarded("command request", [&] {
@@ -612,8 +619,8 @@ void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply
   }
   const std::uint64_t id = replies.open(std::move(owned));
   burst.opened();
-  IncomingCall call{std::move(std::get<channel::WireCall>(parsed)), setup.window.label,
-                    setup.window.label, {}};
+  IncomingCall call{
+      std::move(std::get<channel::WireCall>(parsed)), setup.window.label, setup.window.label, {}};
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   call.page_url = uri ? uri : "";
   call.wire.origin = call.page_url;

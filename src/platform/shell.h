@@ -29,7 +29,7 @@ struct AssetAnswer {
 struct WindowSpec {
   std::string label = "main";
   std::string title;
-  int width = 800;   // inner area, logical pixels
+  int width = 800;  // inner area, logical pixels
   int height = 600;
   bool resizable = true;
   bool decorations = true;
@@ -48,13 +48,13 @@ struct WindowSpec {
 
 struct ShellSetup {
   WindowSpec window;
-  std::string start_url;                   // "orlune://localhost/index.html"
-  std::vector<std::string> page_scripts;   // bridge first, then the services' scripts
+  std::string start_url;                  // "orlune://localhost/index.html"
+  std::vector<std::string> page_scripts;  // bridge first, then the services' scripts
   std::function<AssetAnswer(std::string_view uri)> serve_asset;
   Channel* channel = nullptr;
-  bool automation = false;                 // allow WebDriver sessions
-  bool accelerated_compositing = false;    // off: software rendering without a compositor
-  std::string data_dir;                    // web view data (local storage ...)
+  bool automation = false;               // allow WebDriver sessions
+  bool accelerated_compositing = false;  // off: software rendering without a compositor
+  std::string data_dir;                  // web view data (local storage ...)
   std::string cache_dir;
   // Probe builds only: fail every request to the IPC scheme, as a blocked scheme would.
   bool fail_ipc_scheme = false;

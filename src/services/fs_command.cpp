@@ -45,9 +45,9 @@ std::optional<std::string> read_options(const Json& value, Options& out) {
     }
     out.mode = static_cast<mode_t>(it->get<std::uint64_t>() & kPermissionBits);
   }
-  for (auto [name, field] : {std::pair{"append", &out.append}, std::pair{"create", &out.create},
-                             std::pair{"createNew", &out.create_new},
-                             std::pair{"recursive", &out.recursive}}) {
+  for (auto [name, field] :
+       {std::pair{"append", &out.append}, std::pair{"create", &out.create},
+        std::pair{"createNew", &out.create_new}, std::pair{"recursive", &out.recursive}}) {
     if (auto e = flag(name, *field)) return e;
   }
   return std::nullopt;

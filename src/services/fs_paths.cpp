@@ -105,35 +105,72 @@ std::optional<std::string> base_directory(std::uint64_t number) {
   const std::string id(kAppIdentifier);
   std::string dir;
   switch (number) {
-    case 1: dir = env_or(nullptr, "Music"); break;
-    case 2: dir = env_or("XDG_CACHE_HOME", ".cache"); break;
-    case 3: dir = env_or("XDG_CONFIG_HOME", ".config"); break;
+    case 1:
+      dir = env_or(nullptr, "Music");
+      break;
+    case 2:
+      dir = env_or("XDG_CACHE_HOME", ".cache");
+      break;
+    case 3:
+      dir = env_or("XDG_CONFIG_HOME", ".config");
+      break;
     case 4:
-    case 5: dir = env_or("XDG_DATA_HOME", ".local/share"); break;
-    case 6: dir = env_or(nullptr, "Documents"); break;
-    case 7: dir = env_or(nullptr, "Downloads"); break;
-    case 8: dir = env_or(nullptr, "Pictures"); break;
-    case 9: dir = env_or(nullptr, "Public"); break;
-    case 10: dir = env_or(nullptr, "Videos"); break;
+    case 5:
+      dir = env_or("XDG_DATA_HOME", ".local/share");
+      break;
+    case 6:
+      dir = env_or(nullptr, "Documents");
+      break;
+    case 7:
+      dir = env_or(nullptr, "Downloads");
+      break;
+    case 8:
+      dir = env_or(nullptr, "Pictures");
+      break;
+    case 9:
+      dir = env_or(nullptr, "Public");
+      break;
+    case 10:
+      dir = env_or(nullptr, "Videos");
+      break;
     case 12: {
       const char* tmp = std::getenv("TMPDIR");
       dir = tmp && *tmp == '/' ? tmp : "/tmp";
       break;
     }
-    case 13: dir = join_path(env_or("XDG_CONFIG_HOME", ".config"), id); break;
+    case 13:
+      dir = join_path(env_or("XDG_CONFIG_HOME", ".config"), id);
+      break;
     case 14:
-    case 15: dir = join_path(env_or("XDG_DATA_HOME", ".local/share"), id); break;
-    case 16: dir = join_path(env_or("XDG_CACHE_HOME", ".cache"), id); break;
-    case 17: dir = join_path(join_path(env_or("XDG_DATA_HOME", ".local/share"), id), "logs"); break;
-    case 18: dir = env_or(nullptr, "Desktop"); break;
-    case 19: dir = env_or("XDG_BIN_HOME", ".local/bin"); break;
-    case 20: dir = join_path(env_or("XDG_DATA_HOME", ".local/share"), "fonts"); break;
-    case 21: dir = env_or(nullptr, ""); break;
+    case 15:
+      dir = join_path(env_or("XDG_DATA_HOME", ".local/share"), id);
+      break;
+    case 16:
+      dir = join_path(env_or("XDG_CACHE_HOME", ".cache"), id);
+      break;
+    case 17:
+      dir = join_path(join_path(env_or("XDG_DATA_HOME", ".local/share"), id), "logs");
+      break;
+    case 18:
+      dir = env_or(nullptr, "Desktop");
+      break;
+    case 19:
+      dir = env_or("XDG_BIN_HOME", ".local/bin");
+      break;
+    case 20:
+      dir = join_path(env_or("XDG_DATA_HOME", ".local/share"), "fonts");
+      break;
+    case 21:
+      dir = env_or(nullptr, "");
+      break;
     case 22:
       if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt == '/') dir = rt;
       break;
-    case 23: dir = env_or(nullptr, "Templates"); break;
-    default: break;  // 11 (resource folder) names nothing for this application
+    case 23:
+      dir = env_or(nullptr, "Templates");
+      break;
+    default:
+      break;  // 11 (resource folder) names nothing for this application
   }
   if (dir.empty() || dir.front() != '/') return std::nullopt;
   return dir;

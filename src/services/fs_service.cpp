@@ -17,11 +17,11 @@ namespace {
 std::optional<std::string> expand_variable(std::string_view pattern) {
   if (pattern.empty() || pattern.front() != '$') return std::string(pattern);
   static const std::map<std::string, std::uint64_t, std::less<>> kVariables = {
-      {"AUDIO", 1},   {"CACHE", 2},        {"CONFIG", 3},   {"DATA", 4},      {"LOCALDATA", 5},
-      {"DOCUMENT", 6}, {"DOWNLOAD", 7},    {"PICTURE", 8},  {"PUBLIC", 9},    {"VIDEO", 10},
-      {"RESOURCE", 11}, {"TEMP", 12},      {"APPCONFIG", 13}, {"APPDATA", 14}, {"APPLOCALDATA", 15},
-      {"APPCACHE", 16}, {"APPLOG", 17},    {"DESKTOP", 18}, {"EXE", 19},      {"FONT", 20},
-      {"HOME", 21},   {"RUNTIME", 22},     {"TEMPLATE", 23}};
+      {"AUDIO", 1},     {"CACHE", 2},    {"CONFIG", 3},     {"DATA", 4},     {"LOCALDATA", 5},
+      {"DOCUMENT", 6},  {"DOWNLOAD", 7}, {"PICTURE", 8},    {"PUBLIC", 9},   {"VIDEO", 10},
+      {"RESOURCE", 11}, {"TEMP", 12},    {"APPCONFIG", 13}, {"APPDATA", 14}, {"APPLOCALDATA", 15},
+      {"APPCACHE", 16}, {"APPLOG", 17},  {"DESKTOP", 18},   {"EXE", 19},     {"FONT", 20},
+      {"HOME", 21},     {"RUNTIME", 22}, {"TEMPLATE", 23}};
   const auto end = pattern.find('/');
   auto it = kVariables.find(pattern.substr(1, end == std::string_view::npos ? end : end - 1));
   if (it == kVariables.end()) return std::nullopt;

@@ -46,7 +46,7 @@ class FsService {
   // Everything below a folder that a recursive removal would take, or the call's error text
   // when any entry lies outside the scope or the tree cannot be read.
   std::variant<std::vector<TreeEntry>, std::string> list_tree(const Invocation& call,
-                                                             const Resolved& root);
+                                                              const Resolved& root);
   int remove_tree(const std::vector<TreeEntry>& entries, const std::string& root);
   // After a save: temporaries of `name` that a killed save left in `folder`.
   void remove_leftover_temps(const Invocation& call, const std::string& folder,

@@ -42,8 +42,7 @@ class FileHandle {
  public:
   FileHandle() = default;
   FileHandle(Sys& sys, int fd) : sys_(&sys), fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept
-      : sys_(other.sys_), fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle(FileHandle&& other) noexcept : sys_(other.sys_), fd_(std::exchange(other.fd_, -1)) {}
   FileHandle& operator=(FileHandle&& other) noexcept {
     if (this != &other) {
       reset();

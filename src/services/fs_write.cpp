@@ -48,7 +48,8 @@ std::string temp_name_for(std::string_view resolved) {
   auto [parent, name] = split_parent(resolved);
   const auto stamp = static_cast<std::uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::uint64_t unique = stamp ^ (counter.fetch_add(1) << 48) ^ static_cast<std::uint64_t>(::getpid());
+  const std::uint64_t unique = stamp ^ (counter.fetch_add(1) << 48) ^
+                               static_cast<std::uint64_t>(::getpid());
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(unique));
   return join_path(parent, "." + name + "." + suffix + ".tmp");
@@ -192,8 +193,7 @@ Outcome FsService::write_text_file(Invocation& call) {
     if (int err = file.close()) return Outcome::error(write_failure(t.shown, os_error_text(err)));
     return Outcome::json(nullptr);
   };
-  const int create_flags =
-      options.create_new ? (O_CREAT | O_EXCL) : (options.create ? O_CREAT : 0);
+  const int create_flags = options.create_new ? (O_CREAT | O_EXCL) : (options.create ? O_CREAT : 0);
   if (options.append) return write_in_place(O_APPEND | create_flags);
 
   struct stat old {};
@@ -220,8 +220,9 @@ Outcome FsService::write_text_file(Invocation& call) {
   for (int attempt = 0; attempt < 8 && !file; ++attempt) {
     temp = temp_name_for(t.resolved);
     claim.claim(temp);
-    file = FileHandle(sys_, sys_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                      create_mode));
+    file = FileHandle(
+        sys_,
+        sys_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode));
     if (!file && errno != EEXIST) break;
   }
   if (!file) {

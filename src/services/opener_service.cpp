@@ -9,11 +9,12 @@ namespace orlune::services {
 
 std::variant<UrlScope, std::string> UrlScope::from_entries(const ScopeEntries& entries) {
   UrlScope out;
-  auto read = [](const std::vector<Json>& list, std::vector<context::WildcardPattern>& into)
-      -> std::optional<std::string> {
+  auto read = [](const std::vector<Json>& list,
+                 std::vector<context::WildcardPattern>& into) -> std::optional<std::string> {
     for (const Json& e : list) {
       auto url = e.is_object() ? e.find("url") : e.end();
-      if (!e.is_object() || url == e.end() || !url->is_string() || url->get<std::string>().empty()) {
+      if (!e.is_object() || url == e.end() || !url->is_string() ||
+          url->get<std::string>().empty()) {
         return "opener scope entry is not a URL pattern: " +
                e.dump(-1, ' ', false, Json::error_handler_t::replace);
       }
@@ -43,13 +44,15 @@ Outcome OpenerService::open_url(Invocation& call) {
   const Json& body = std::get<Json>(call.body);
   if (auto it = body.find("with"); it != body.end() && !it->is_null()) {
     if (!it->is_string()) {
-      return Outcome::error(invalid_args_text(
-          "with", call.command, "invalid type: " + describe_json_value(*it) + ", expected a string"));
+      return Outcome::error(
+          invalid_args_text("with", call.command,
+                            "invalid type: " + describe_json_value(*it) + ", expected a string"));
     }
     with = it->get<std::string>();
   }
 
-  std::call_once(global_once_, [&] { global_ = UrlScope::from_entries(host_.global_scope("opener")); });
+  std::call_once(global_once_,
+                 [&] { global_ = UrlScope::from_entries(host_.global_scope("opener")); });
   if (auto* e = std::get_if<std::string>(&global_)) return Outcome::error(*e);
   auto own = UrlScope::from_entries(call.command_scope);
   if (auto* e = std::get_if<std::string>(&own)) return Outcome::error(*e);
@@ -72,7 +75,8 @@ Service OpenerService::make(std::shared_ptr<OpenerService> self, bool link_click
   s.name = "opener";
   // reveal_item_in_dir is granted but has no native side here: the channel answers it
   // "Command reveal_item_in_dir not found".
-  s.commands = {{"open_url", Execution::async, [self](Invocation& call) { return self->open_url(call); }}};
+  s.commands = {
+      {"open_url", Execution::async, [self](Invocation& call) { return self->open_url(call); }}};
   if (link_clicks) s.page_scripts = {std::string(link_click_script())};
   return s;
 }

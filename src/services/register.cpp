@@ -15,7 +15,8 @@ void register_services(ServiceRegistry& registry, ServiceHost& host) {
   auto scope = std::make_shared<services::FileScope>();
   registry.add(services::OpenerService::make(std::make_shared<services::OpenerService>(host),
                                              /*link_clicks=*/true));
-  registry.add(services::DialogService::make(std::make_shared<services::DialogService>(host, scope)));
+  registry.add(
+      services::DialogService::make(std::make_shared<services::DialogService>(host, scope)));
   registry.add(services::FsService::make(std::make_shared<services::FsService>(host, scope)));
   host.on_paths_dropped([scope](const std::vector<std::string>& paths) {
     for (const auto& path : paths) scope->allow_dropped(path);

@@ -55,9 +55,8 @@ class ChannelTest : public ::testing::Test {
     registry_.add(std::move(fs));
     Service dialog;
     dialog.name = "dialog";
-    dialog.commands.push_back({"open", Execution::async, [](Invocation&) {
-                                 return Outcome::json(nullptr);
-                               }});
+    dialog.commands.push_back(
+        {"open", Execution::async, [](Invocation&) { return Outcome::json(nullptr); }});
     registry_.add(std::move(dialog));
 
     ChannelSetup s;
@@ -92,9 +91,12 @@ class ChannelTest : public ::testing::Test {
       std::visit(
           [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Json>) a.value = v;
-            else if constexpr (std::is_same_v<T, Bytes>) a.value = Json(v);
-            else a.value = v.text;
+            if constexpr (std::is_same_v<T, Json>)
+              a.value = v;
+            else if constexpr (std::is_same_v<T, Bytes>)
+              a.value = Json(v);
+            else
+              a.value = v.text;
           },
           o.value());
       slot->push_back(std::move(a));
@@ -124,12 +126,16 @@ struct Refused {
 TEST_F(ChannelTest, refusals_are_answered_at_once_with_their_text) {
   const Refused cases[] = {
       // Permission step first: unlisted keys never reach routing.
-      {"plugin:fs|copy_file", "orlune://localhost", "Command plugin:fs|copy_file not allowed by ACL"},
+      {"plugin:fs|copy_file", "orlune://localhost",
+       "Command plugin:fs|copy_file not allowed by ACL"},
       {"plugin:fs", "orlune://localhost", "Command plugin:fs not allowed by ACL"},
-      {"plugin:fs|exists|more", "orlune://localhost", "Command plugin:fs|exists|more not allowed by ACL"},
+      {"plugin:fs|exists|more", "orlune://localhost",
+       "Command plugin:fs|exists|more not allowed by ACL"},
       {"plugin:nosuch|x", "orlune://localhost", "Command plugin:nosuch|x not allowed by ACL"},
-      {"plugin:dialog|open", "https://example.com", "Command plugin:dialog|open not allowed by ACL"},
-      {"plugin:fs|exists", "orlune://localhost.evil.example", "Command plugin:fs|exists not allowed by ACL"},
+      {"plugin:dialog|open", "https://example.com",
+       "Command plugin:dialog|open not allowed by ACL"},
+      {"plugin:fs|exists", "orlune://localhost.evil.example",
+       "Command plugin:fs|exists not allowed by ACL"},
       // Granted, but no such service.
       {"plugin:tray|new", "orlune://localhost", "plugin tray not found"},
       // Granted, service lacks the command: its name alone.
@@ -226,7 +232,8 @@ TEST_F(ChannelTest, a_throwing_handler_is_answered_with_its_text) {
 }
 
 TEST(channel_origin_test, local_origins_are_the_app_and_its_schemes) {
-  context::PermissionCheck perms(context::PermissionState{{}, context::build_command_permission_table()});
+  context::PermissionCheck perms(
+      context::PermissionState{{}, context::build_command_permission_table()});
   ServiceRegistry reg;
   ChannelSetup s;
   s.permissions = &perms;

@@ -2,8 +2,8 @@
 
 #include <future>
 #include <set>
-#include <thread>
 #include <source_location>
+#include <thread>
 
 #include "channel/bridge_script.h"
 #include "channel/channel.h"

@@ -289,7 +289,7 @@ TEST(wire_test, nesting_scan_skips_string_contents) {
       {R"({"a":{"b":{}}})", true},
       {R"([[],[],[]])", false},  // siblings do not add up
       {R"(["[[[", "{{{"])", false},
-      {R"(["\"[[[["])", false},  // an escaped quote does not end the string
+      {R"(["\"[[[["])", false},    // an escaped quote does not end the string
       {R"(["\\", [[1]]])", true},  // an escaped backslash does not escape the quote
       {R"("[[[")", false},
       {R"("unterminated [[[)", false},
@@ -323,9 +323,11 @@ TEST(wire_test, arbitrary_input_never_throws) {
     if (next() % 3 == 0) r.headers.add(junk(8), junk(8));
     r.url = "orlune-ipc://localhost/" + junk(24);
     EXPECT_NO_THROW({ (void)read_ipc_request(r); });
-    std::string msg = next() % 2 ? junk(96)
-                                 : R"({"cmd":)" + Json(junk(8)).dump(-1, ' ', false, Json::error_handler_t::replace) +
-                                       R"(,"callback":1,"error":2,"payload":)" + junk(16) + "}";
+    std::string msg = next() % 2
+                          ? junk(96)
+                          : R"({"cmd":)" +
+                                Json(junk(8)).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                                R"(,"callback":1,"error":2,"payload":)" + junk(16) + "}";
     EXPECT_NO_THROW({ (void)read_posted_message(msg); });
   }
 }

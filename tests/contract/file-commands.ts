@@ -94,7 +94,8 @@ const writeRaw = (headers: Record<string, string>, body: { bytes?: number[]; jso
 });
 
 const TRAVERSAL = 'cannot traverse directory, rewrite the path without the use of `../`';
-const argsError = (command: string, inner: string) => fails(`invalid args \`path\` for command \`${command}\`: ${inner}`);
+const argsError = (command: string, inner: string) =>
+  fails(`invalid args \`path\` for command \`${command}\`: ${inner}`);
 const withError = (what: string, path: string, error: string) => fails(`${what}${path} with error: ${error}`);
 const NOT_FOUND = 'No such file or directory (os error 2)';
 const IS_DIR = 'Is a directory (os error 21)';
@@ -193,7 +194,8 @@ export const FILE_CASES: FileCase[] = [
     },
     calls: ({ folder }) => {
       const path = `${folder}/sub/../a.json`;
-      const inner = (text: string) => `invalid value: string ${JSON.stringify(text)}, expected Unsafe PathBuf: ${TRAVERSAL}`;
+      const inner = (text: string) =>
+        `invalid value: string ${JSON.stringify(text)}, expected Unsafe PathBuf: ${TRAVERSAL}`;
       // A file URL is not normalised on the way: its ".." stays and is refused.
       const url = `file://${folder.replaceAll(' ', '%20')}/sub/../a.json`;
       return [
@@ -229,7 +231,10 @@ export const FILE_CASES: FileCase[] = [
     setup: ({ folder }) => put(`${folder}/b.json`, [0xef, 0xbb, 0xbf, 0x22, 0xff, 0x22]),
     calls: ({ folder }) => [
       [read(`${folder}/b.json`), ok('"\ufffd"')],
-      [invoke('plugin:fs|read_text_file', { path: `${folder}/b.json` }), ok({ bytes: [0xef, 0xbb, 0xbf, 0x22, 0xff, 0x22] })],
+      [
+        invoke('plugin:fs|read_text_file', { path: `${folder}/b.json` }),
+        ok({ bytes: [0xef, 0xbb, 0xbf, 0x22, 0xff, 0x22] }),
+      ],
     ],
   },
   {
@@ -237,7 +242,10 @@ export const FILE_CASES: FileCase[] = [
     setup: ({ folder }) => fs.mkdirSync(`${folder}/dossier.json`),
     calls: ({ folder }) => [
       [read(`${folder}/absent.json`), withError('failed to open file at path: ', `${folder}/absent.json`, NOT_FOUND)],
-      [read(`${folder}/dossier.json`), withError('failed to read file as text at path: ', `${folder}/dossier.json`, IS_DIR)],
+      [
+        read(`${folder}/dossier.json`),
+        withError('failed to read file as text at path: ', `${folder}/dossier.json`, IS_DIR),
+      ],
       [read(folder), withError('failed to read file as text at path: ', folder, IS_DIR)],
     ],
   },
@@ -278,7 +286,10 @@ export const FILE_CASES: FileCase[] = [
     name: 'writing over a folder fails on opening it',
     setup: ({ folder }) => fs.mkdirSync(`${folder}/dossier.json`),
     calls: ({ folder }) => [
-      [write(`${folder}/dossier.json`, '{}'), withError('failed to open file at path: ', `${folder}/dossier.json`, IS_DIR)],
+      [
+        write(`${folder}/dossier.json`, '{}'),
+        withError('failed to open file at path: ', `${folder}/dossier.json`, IS_DIR),
+      ],
     ],
   },
   {
@@ -287,9 +298,15 @@ export const FILE_CASES: FileCase[] = [
     calls: ({ folder, root }) => [
       [writeRaw({}, { bytes: [104] }), fails('missing file path')],
       [writeRaw({ path: '%E9' }, { bytes: [104] }), fails('path is not a valid UTF-8')],
-      [writeRaw({ path: encodeURIComponent(`${folder}/n.json`) }, { json: { text: 'x' } }), fails('unexpected invoke body')],
+      [
+        writeRaw({ path: encodeURIComponent(`${folder}/n.json`) }, { json: { text: 'x' } }),
+        fails('unexpected invoke body'),
+      ],
       // The body is judged before the scope.
-      [writeRaw({ path: encodeURIComponent(`${root}/n.json`) }, { json: { text: 'x' } }), fails('unexpected invoke body')],
+      [
+        writeRaw({ path: encodeURIComponent(`${root}/n.json`) }, { json: { text: 'x' } }),
+        fails('unexpected invoke body'),
+      ],
     ],
     after: ({ folder }) => expect(onDisk(`${folder}/n.json`)).toBe('avant'),
   },
@@ -328,7 +345,10 @@ export const FILE_CASES: FileCase[] = [
     },
     calls: ({ folder }) => [
       [remove(`${folder}/vide`), ok()],
-      [remove(`${folder}/plein`), withError('failed to remove path: ', `${folder}/plein`, 'Directory not empty (os error 39)')],
+      [
+        remove(`${folder}/plein`),
+        withError('failed to remove path: ', `${folder}/plein`, 'Directory not empty (os error 39)'),
+      ],
     ],
     after: ({ folder }) => {
       expect(fs.existsSync(`${folder}/vide`)).toBe(false);
@@ -345,7 +365,10 @@ export const FILE_CASES: FileCase[] = [
     },
     calls: ({ folder }) => [
       // The picked folder's sub-folders hold nothing the scope reaches: the first entry is refused.
-      [invoke('plugin:fs|remove', { path: `${folder}/plein`, options: { recursive: true } }), forbidden(`${folder}/plein/a.json`)],
+      [
+        invoke('plugin:fs|remove', { path: `${folder}/plein`, options: { recursive: true } }),
+        forbidden(`${folder}/plein/a.json`),
+      ],
       [invoke('plugin:fs|remove', { path: `${folder}/seul.json`, options: { recursive: true } }), ok()],
     ],
     after: ({ folder }) => {
@@ -379,7 +402,10 @@ export const FILE_CASES: FileCase[] = [
       [read(`${root}/depot/a/b/c.json`), ok('profond')],
       [read(`${root}/seul.json`), ok('seul')],
       [exists(`${root}/voisin.json`), forbidden(`${root}/voisin.json`)],
-      [remove(`${root}/depot`), withError('failed to remove path: ', `${root}/depot`, 'Directory not empty (os error 39)')],
+      [
+        remove(`${root}/depot`),
+        withError('failed to remove path: ', `${root}/depot`, 'Directory not empty (os error 39)'),
+      ],
       [invoke('plugin:fs|remove', { path: `${root}/depot`, options: { recursive: true } }), ok()],
     ],
     after: ({ root }) => {
@@ -393,10 +419,16 @@ export const FILE_CASES: FileCase[] = [
     name: 'a path argument that is missing, not a text, or sent as bytes is refused by name',
     calls: ({ folder }) => [
       [invoke('plugin:fs|exists', {}), argsError('exists', 'command exists missing required key path')],
-      [invoke('plugin:fs|read_text_file'), argsError('read_text_file', 'command read_text_file missing required key path')],
+      [
+        invoke('plugin:fs|read_text_file'),
+        argsError('read_text_file', 'command read_text_file missing required key path'),
+      ],
       [invoke('plugin:fs|exists', { path: 5 }), argsError('exists', 'invalid type: integer `5`, expected a string')],
       [invoke('plugin:fs|remove', { path: null }), argsError('remove', 'invalid type: null, expected a string')],
-      [invoke('plugin:fs|exists', { path: [folder] }), argsError('exists', 'invalid type: sequence, expected a string')],
+      [
+        invoke('plugin:fs|exists', { path: [folder] }),
+        argsError('exists', 'invalid type: sequence, expected a string'),
+      ],
       [
         { op: 'invoke', cmd: 'plugin:fs|exists', body: [1, 2] },
         argsError('exists', 'command exists expected a value for key path but the IPC call used a bytes payload'),
@@ -411,7 +443,10 @@ export const FILE_CASES: FileCase[] = [
       const optionsError = (command: string, inner: string) =>
         fails(`invalid args \`options\` for command \`${command}\`: ${inner}`);
       return [
-        [invoke('plugin:fs|exists', { path, options: 5 }), optionsError('exists', 'invalid type: integer `5`, expected a map')],
+        [
+          invoke('plugin:fs|exists', { path, options: 5 }),
+          optionsError('exists', 'invalid type: integer `5`, expected a map'),
+        ],
         [
           invoke('plugin:fs|remove', { path, options: { recursive: 'oui' } }),
           optionsError('remove', 'invalid type: string "oui", expected a boolean'),
@@ -425,7 +460,10 @@ export const FILE_CASES: FileCase[] = [
     name: 'a command of the file service that is not granted is refused before the service is reached',
     setup: ({ folder }) => put(`${folder}/a.json`),
     calls: ({ folder }) => [
-      [invoke('plugin:fs|copy_file', { fromPath: `${folder}/a.json`, toPath: `${folder}/b.json` }), fails('Command plugin:fs|copy_file not allowed by ACL')],
+      [
+        invoke('plugin:fs|copy_file', { fromPath: `${folder}/a.json`, toPath: `${folder}/b.json` }),
+        fails('Command plugin:fs|copy_file not allowed by ACL'),
+      ],
     ],
     after: ({ folder }) => expect(fs.existsSync(`${folder}/b.json`)).toBe(false),
   },

@@ -22,9 +22,13 @@ describe('bridge queue', () => {
 
   it('rejects with the error value and exposes nothing but invoke', async () => {
     const win = fakeWindow();
-    win.webkit = { messageHandlers: { orlune: {
-      postMessage: () => Promise.resolve(JSON.stringify({ ok: false, value: 'Command x not found' })),
-    } } };
+    win.webkit = {
+      messageHandlers: {
+        orlune: {
+          postMessage: () => Promise.resolve(JSON.stringify({ ok: false, value: 'Command x not found' })),
+        },
+      },
+    };
     const bridge = loadBridge(win);
     await expect(bridge.invoke('x')).rejects.toBe('Command x not found');
     expect(Object.keys(bridge)).toEqual(['invoke']);

@@ -23,9 +23,15 @@ export function loadBridge(win: Record<string, unknown>): Bridge {
 
 /** Installs a posted-message handler that records each call and answers it with its key. */
 export function installHandler(win: Record<string, unknown>, sent: Sent[]): void {
-  win.webkit = { messageHandlers: { orlune: { postMessage(text: string) {
-    const m = JSON.parse(text) as { cmd: string; __orlune_invoke_key: string };
-    sent.push({ cmd: m.cmd, key: m.__orlune_invoke_key, at: performance.now() });
-    return Promise.resolve(JSON.stringify({ ok: true, value: m.cmd }));
-  } } } };
+  win.webkit = {
+    messageHandlers: {
+      orlune: {
+        postMessage(text: string) {
+          const m = JSON.parse(text) as { cmd: string; __orlune_invoke_key: string };
+          sent.push({ cmd: m.cmd, key: m.__orlune_invoke_key, at: performance.now() });
+          return Promise.resolve(JSON.stringify({ ok: true, value: m.cmd }));
+        },
+      },
+    },
+  };
 }

@@ -6,11 +6,17 @@ import { join } from 'node:path';
 import { inject } from 'vitest';
 
 export function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } })
+    .toString()
+    .trim();
 }
 
 /** Polls `probe` every 100 ms until it gives a value other than undefined. */
-export async function until<T>(what: string, probe: () => Promise<T | undefined> | T | undefined, timeoutMs = 15_000): Promise<T> {
+export async function until<T>(
+  what: string,
+  probe: () => Promise<T | undefined> | T | undefined,
+  timeoutMs = 15_000,
+): Promise<T> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
@@ -60,10 +66,14 @@ export function buildDragSource(dir: string): string {
  * releases them there. Returns the drag source's process, for the caller to end.
  */
 export async function dragFiles(source: string, paths: string[]): Promise<ChildProcess> {
-  const dragger = spawn(source, paths.map((p) => `file://${p}`), {
-    env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
-    stdio: 'ignore',
-  });
+  const dragger = spawn(
+    source,
+    paths.map((p) => `file://${p}`),
+    {
+      env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
+      stdio: 'ignore',
+    },
+  );
   await until('the drag source', () => {
     try {
       return xdotool('search', '--name', '^orlune-drag-source$') || undefined;
@@ -74,7 +84,14 @@ export async function dragFiles(source: string, paths: string[]): Promise<ChildP
   await new Promise((r) => setTimeout(r, 300));
   xdotool('mousemove', '1400', '200');
   xdotool('mousedown', '1');
-  for (const [x, y] of [[1390, 210], [1350, 250], [1200, 300], [900, 400], [700, 420], [600, 420]]) {
+  for (const [x, y] of [
+    [1390, 210],
+    [1350, 250],
+    [1200, 300],
+    [900, 400],
+    [700, 420],
+    [600, 420],
+  ]) {
     xdotool('mousemove', String(x), String(y));
     await new Promise((r) => setTimeout(r, 100));
   }

@@ -3,7 +3,17 @@
 // is gone the next Save writes. Mounting needs root (as in CI); where it is refused the file is
 // skipped with the reason, never failed.
 import { execFileSync } from 'node:child_process';
-import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import {
+  closeSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+  writeSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -49,7 +59,11 @@ afterAll(() => {
   rmSync(root, { recursive: true, force: true });
 });
 
-const zonesConfig = JSON.stringify({ zones: [{ id: 1, name: 'Salon', filename: 'Salon', icon: 'house.fill' }] }, null, 2);
+const zonesConfig = JSON.stringify(
+  { zones: [{ id: 1, name: 'Salon', filename: 'Salon', icon: 'house.fill' }] },
+  null,
+  2,
+);
 const zone = (room: string) =>
   JSON.stringify({ zone_id: 1, room_name: room, ws_url: 'ws://192.168.1.20:9494/server', devices: {} }, null, 2);
 
@@ -91,7 +105,8 @@ async function save() {
   await clickText('.header-actions .btn', '💾');
 }
 
-const shownError = () => script<string | null>('return document.querySelector(".main-content .card-error p")?.textContent ?? null');
+const shownError = () =>
+  script<string | null>('return document.querySelector(".main-content .card-error p")?.textContent ?? null');
 
 /** Every file of the project but the filler, by name: a temporary left behind shows here too. */
 function files(): Record<string, Buffer> {
@@ -166,9 +181,7 @@ describe.skipIf(!mounted)('saving onto a full and a read-only disk', () => {
     expect(run('mount', ['-o', 'remount,ro', project])).toBeNull();
     try {
       await save();
-      await until(
-        'return document.querySelector(".main-content .card-error p")?.textContent.includes("os error 30")',
-      );
+      await until('return document.querySelector(".main-content .card-error p")?.textContent.includes("os error 30")');
       expect(await shownError()).toBe(
         `⚠️ Erreur lors de la sauvegarde : failed to open file at path: ${project}/zones.config.json ` +
           'with error: Read-only file system (os error 30)',

@@ -13,11 +13,18 @@ import { startInFrench } from './harness';
 const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '0')}`;
 const light = (i: number) =>
   i % 2 === 0
-    ? { name: label('L', i), is_rgb: false, commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } } }
+    ? {
+        name: label('L', i),
+        is_rgb: false,
+        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } },
+      }
     : {
         name: label('L', i),
         is_rgb: true,
-        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null, red: null, green: null, blue: null } },
+        commands: {
+          digital: { power_on: null, power_off: null },
+          ushort: { intensity: null, red: null, green: null, blue: null },
+        },
       };
 const mixed = {
   lights: Array.from({ length: 300 }, (_, i) => light(i)),
@@ -39,7 +46,10 @@ const zones = [
 ];
 writeFileSync(join(folder, 'zones.config.json'), JSON.stringify({ zones }, null, 2));
 const zoneFile = (id: number, devices: unknown) => ({ zone_id: id, room_name: 'R', ws_url: 'ws://h', devices });
-writeFileSync(join(folder, 'lumieres.json'), JSON.stringify(zoneFile(1, { lights: Array.from({ length: 1000 }, (_, i) => light(i)) }), null, 2));
+writeFileSync(
+  join(folder, 'lumieres.json'),
+  JSON.stringify(zoneFile(1, { lights: Array.from({ length: 1000 }, (_, i) => light(i)) }), null, 2),
+);
 writeFileSync(join(folder, 'mixte.json'), JSON.stringify(zoneFile(2, mixed), null, 2));
 
 const app = await startInFrench(folder);
@@ -69,7 +79,8 @@ async function realClick(el: WebElement) {
   await run('arguments[0].scrollIntoView({ block: "center" })', el);
   await el.click();
 }
-const settle = () => app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
+const settle = () =>
+  app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
 // Long lists draw only the cards near the viewport: scroll until the card (0-based position)
 // is drawn, then take the field under its caption.
 async function cardField(card: number, caption: string) {
@@ -103,7 +114,10 @@ async function openLights(zone: string) {
   await clickText('.tree-zone > .tree-item', zone);
   await setLabel(`open lights (${zone})`);
   await clickText('.tree-group .tree-item', 'Lumières');
-  await app.driver.wait(() => run('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length > 0'), 60_000);
+  await app.driver.wait(
+    () => run('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length > 0'),
+    60_000,
+  );
   await settle();
   await setLabel('none');
 }
@@ -118,7 +132,11 @@ async function keystrokes(name: string, element: WebElement, keys: string[]) {
 await openLights('Lumieres');
 const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
 await keystrokes('join keystroke', await cardField(500, 'Power ON'), join200);
-await keystrokes('name keystroke', await cardField(500, 'Nom'), Array.from({ length: 200 }, (_, i) => String.fromCharCode(97 + (i % 26))));
+await keystrokes(
+  'name keystroke',
+  await cardField(500, 'Nom'),
+  Array.from({ length: 200 }, (_, i) => String.fromCharCode(97 + (i % 26))),
+);
 await setLabel('add a light');
 for (let i = 0; i < 30; i++) await clickText('.main-content .add-buttons .btn', 'Ajouter une lumière');
 await settle();
@@ -126,7 +144,9 @@ for (let i = 0; i < 5; i++) {
   await setLabel('none');
   await run('document.querySelector(".main-content").scrollTop = 0');
   await settle();
-  await realClick(await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')));
+  await realClick(
+    await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')),
+  );
   await setLabel('delete the first card');
   await clickText('.main-content .delete-confirm .btn', 'Oui');
   await settle();
@@ -167,11 +187,23 @@ async function breakdown(name: string, field: WebElement, values: string[]) {
 
 await openLights('Lumieres');
 const alternate = (text: (i: number) => string) => Array.from({ length: 60 }, (_, i) => (i % 2 === 0 ? text(i) : ''));
-await breakdown('join keystroke', await cardField(500, 'Power ON'), alternate((i) => String(i)));
-await breakdown('name keystroke', await cardField(500, 'Nom'), Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`));
+await breakdown(
+  'join keystroke',
+  await cardField(500, 'Power ON'),
+  alternate((i) => String(i)),
+);
+await breakdown(
+  'name keystroke',
+  await cardField(500, 'Nom'),
+  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
+);
 await run('document.querySelector(".error-badge-btn").click()');
 await settle();
-await breakdown('join keystroke, issue panel open', await cardField(500, 'Power ON'), alternate((i) => String(i)));
+await breakdown(
+  'join keystroke, issue panel open',
+  await cardField(500, 'Power ON'),
+  alternate((i) => String(i)),
+);
 await setLabel('join keystroke, issue panel open');
 await keystrokes('join keystroke, issue panel open', await cardField(500, 'Power ON'), join200.slice(0, 100));
 await run('document.querySelector(".error-badge-btn").click()');
@@ -193,7 +225,11 @@ afterAll(async () => {
 });
 
 describe('real window', () => {
-  bench('one join keystroke through WebDriver (round trip)', async () => {
-    await (await cardField(150, 'Power ON')).sendKeys('1', Key.BACK_SPACE);
-  }, { iterations: 10, time: 0 });
+  bench(
+    'one join keystroke through WebDriver (round trip)',
+    async () => {
+      await (await cardField(150, 'Power ON')).sendKeys('1', Key.BACK_SPACE);
+    },
+    { iterations: 10, time: 0 },
+  );
 });

@@ -54,7 +54,8 @@ async function field(card: number, caption: string): Promise<WebElement> {
   return el;
 }
 
-const cardCount = () => script<number>('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length');
+const cardCount = () =>
+  script<number>('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length');
 const cardIssues = (card: number) =>
   script<string[]>(
     `const card = document.querySelectorAll('.main-content .card[data-testid="device-card"]')[arguments[0]];
@@ -77,10 +78,20 @@ const DEVICE_KINDS: { category: string; add: string; issues: string[]; joins: [s
     category: 'Stores',
     add: 'Ajouter un store',
     issues: ['up', 'stop', 'down'].map(missingJoin),
-    joins: [['⬆️ Monter', '10'], ['⏹️ Stop', '11'], ['⬇️ Descendre', '12']],
+    joins: [
+      ['⬆️ Monter', '10'],
+      ['⏹️ Stop', '11'],
+      ['⬇️ Descendre', '12'],
+    ],
     left: [],
   },
-  { category: 'Audio', add: 'Ajouter une zone audio', issues: [missingJoin('volume')], joins: [['🔊 Volume', '13']], left: [] },
+  {
+    category: 'Audio',
+    add: 'Ajouter une zone audio',
+    issues: [missingJoin('volume')],
+    joins: [['🔊 Volume', '13']],
+    left: [],
+  },
   {
     category: 'HVAC',
     add: 'Ajouter un HVAC',
@@ -110,8 +121,18 @@ async function type(card: number, caption: string, text: string) {
 
 const videoDigital = Object.fromEntries(
   [
-    'arrow_up', 'arrow_down', 'arrow_left', 'arrow_right', 'enter', 'menu', 'exit',
-    'play', 'pause', 'stop', 'next', 'prev',
+    'arrow_up',
+    'arrow_down',
+    'arrow_left',
+    'arrow_right',
+    'enter',
+    'menu',
+    'exit',
+    'play',
+    'pause',
+    'stop',
+    'next',
+    'prev',
     ...Array.from({ length: 10 }, (_, d) => `key_${d}`),
   ].map((k) => [k, null]),
 );
@@ -122,7 +143,11 @@ const expectedZone = {
   ws_url: 'ws://192.168.1.20:9494/server',
   devices: {
     lights: [
-      { name: 'Nouvelle lumière', is_rgb: false, commands: { digital: { power_on: 0, power_off: null }, ushort: { intensity: 2 } } },
+      {
+        name: 'Nouvelle lumière',
+        is_rgb: false,
+        commands: { digital: { power_on: 0, power_off: null }, ushort: { intensity: 2 } },
+      },
       {
         name: 'Lumière RGB',
         is_rgb: true,
@@ -131,7 +156,9 @@ const expectedZone = {
     ],
     light_presets: [{ name: 'Nouveau preset', join_id: 7, icon: 'moon.stars.fill' }],
     blinds: [{ name: 'Nouveau store', commands: { digital: { up: 10, stop: 11, down: 12 } } }],
-    audio_zones: [{ name: 'Nouvelle zone audio', commands: { digital: { mute_toggle: null }, ushort: { volume: 13 } } }],
+    audio_zones: [
+      { name: 'Nouvelle zone audio', commands: { digital: { mute_toggle: null }, ushort: { volume: 13 } } },
+    ],
     video_zones: [
       {
         name: 'Nouvelle zone vidéo',
@@ -173,7 +200,9 @@ describe('editing a new project in the real window', () => {
     await until('return !!document.querySelector(".device-summary")');
     const url = await labelled(app.driver, 'URL WebSocket', '.main-content');
     await url.sendKeys('w');
-    await until('return document.querySelector(".card-warning .card-title")?.textContent === "⚠️ Erreurs de validation (3)"');
+    await until(
+      'return document.querySelector(".card-warning .card-title")?.textContent === "⚠️ Erreurs de validation (3)"',
+    );
     await url.sendKeys(Key.BACK_SPACE);
     expect(await zoneBadges()).toEqual(['red:1', 'orange:2']);
     await url.sendKeys('ws://192.168.1.20:9494/server');
@@ -194,7 +223,14 @@ describe('editing a new project in the real window', () => {
       '💠 💡 Lumières #2',
     ]);
     expect(await cardIssues(1)).toHaveLength(6);
-    for (const [caption, value] of [['Power ON', '1'], ['Power OFF', '2'], ['Intensité', '3'], ['Rouge', '4'], ['Vert', '5'], ['Bleu', '6']]) {
+    for (const [caption, value] of [
+      ['Power ON', '1'],
+      ['Power OFF', '2'],
+      ['Intensité', '3'],
+      ['Rouge', '4'],
+      ['Vert', '5'],
+      ['Bleu', '6'],
+    ]) {
       await type(1, caption!, value!);
     }
     expect(await cardIssues(1)).toEqual([]);
@@ -214,31 +250,43 @@ describe('editing a new project in the real window', () => {
       );
     await app.driver.wait(async () => (await mark()).outline === 'orange', 5_000).catch(() => {});
     expect(await mark()).toEqual({ outline: 'orange', sign: true });
-    expect(await script(`${COLOUR_OF} return colourOf(getComputedStyle(arguments[0]).borderTopColor)`, await field(0, 'Power ON'))).not.toBe('orange');
+    expect(
+      await script(
+        `${COLOUR_OF} return colourOf(getComputedStyle(arguments[0]).borderTopColor)`,
+        await field(0, 'Power ON'),
+      ),
+    ).not.toBe('orange');
     expect(await cardIssues(0)).toEqual(["⚠️ power_off: ID Crestron 'power_off' manquant"]);
   });
 
   it('keeps both lights after a double click on a bin: its second click lands on "Non"', async () => {
-    const bin = await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger'));
+    const bin = await app.driver.findElement(
+      By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger'),
+    );
     await script('arguments[0].scrollIntoView({ block: "center" })', bin);
     await app.driver.actions().doubleClick(bin).perform();
     expect(await cardCount()).toBe(2);
     // The first click opened the confirmation, the second closed it again.
     expect(await script('return document.querySelector(".delete-confirm")')).toBeNull();
-    await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')).click();
+    await app.driver
+      .findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger'))
+      .click();
     expect(await script('return document.querySelector(".delete-confirm").lastElementChild.textContent')).toBe('Non');
     await clickText('.delete-confirm .btn', 'Non');
     expect(await cardCount()).toBe(2);
   });
 
-  it.each(DEVICE_KINDS)('adds a device in $category and types its joins', async ({ category, add, issues, joins, left }) => {
-    await openCategory(category);
-    await clickText('.main-content .btn', add);
-    await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
-    expect(await cardIssues(0)).toEqual(issues);
-    for (const [caption, value] of joins) await type(0, caption, value);
-    expect(await cardIssues(0)).toEqual(left);
-  });
+  it.each(DEVICE_KINDS)(
+    'adds a device in $category and types its joins',
+    async ({ category, add, issues, joins, left }) => {
+      await openCategory(category);
+      await clickText('.main-content .btn', add);
+      await until('return document.querySelectorAll(".main-content .card[data-testid=device-card]").length === 1');
+      expect(await cardIssues(0)).toEqual(issues);
+      for (const [caption, value] of joins) await type(0, caption, value);
+      expect(await cardIssues(0)).toEqual(left);
+    },
+  );
 
   it('picks an icon suggestion for the preset', async () => {
     await openCategory('Presets');
@@ -268,14 +316,18 @@ describe('editing a new project in the real window', () => {
     await first.sendKeys('Box');
     await app.driver.findElement(By.css('.source-item .checkbox-label input')).click();
     expect(await cardIssues(0)).toEqual([]);
-    expect(await script('return [...document.querySelectorAll(".source-item input[type=number]")].map((i) => i.value)')).toEqual(['1', '2']);
+    expect(
+      await script('return [...document.querySelectorAll(".source-item input[type=number]")].map((i) => i.value)'),
+    ).toEqual(['1', '2']);
     await app.screenshot('editors-video');
   });
 
   it('shows one remaining issue on the tree and in the issue panel, then saves', async () => {
     expect(await zoneBadges()).toEqual(['red:1']);
     await app.driver.findElement(By.css('.error-badge-btn')).click();
-    const rows = await script<string[]>('return [...document.querySelectorAll(".error-item")].map((i) => i.textContent)');
+    const rows = await script<string[]>(
+      'return [...document.querySelectorAll(".error-item")].map((i) => i.textContent)',
+    );
     expect(rows).toHaveLength(1);
     expect(rows[0]).toContain('Salon > Lights > Nouvelle lumière');
     expect(rows[0]).toContain("ID Crestron 'power_off' manquant");
@@ -301,12 +353,9 @@ describe('editing a new project in the real window', () => {
     await openCategory('Presets');
     expect(await script('return document.querySelector(".icon-input-group input").value')).toBe('moon.stars.fill');
     await openCategory('Vidéo');
-    expect(await script('return [...document.querySelectorAll(".source-item input[type=text]")].map((i) => i.value)')).toEqual([
-      'Box',
-      'tv.fill',
-      'Nouvelle source',
-      'tv.fill',
-    ]);
+    expect(
+      await script('return [...document.querySelectorAll(".source-item input[type=text]")].map((i) => i.value)'),
+    ).toEqual(['Box', 'tv.fill', 'Nouvelle source', 'tv.fill']);
     await app.screenshot('editors-reopened');
   });
 });

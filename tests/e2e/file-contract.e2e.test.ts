@@ -78,7 +78,8 @@ describe('file commands in the window', () => {
         cmd: 'plugin:dialog|open',
         args: { options: { directory: true, multiple: false, title: 'Sélectionner un dossier de projet Orlune' } },
       });
-      if (!answer.ok || answer.value !== at.folder) throw new Error(`the folder pick answered ${JSON.stringify(answer)}`);
+      if (!answer.ok || answer.value !== at.folder)
+        throw new Error(`the folder pick answered ${JSON.stringify(answer)}`);
       picked = true;
     }
     await runFileCase(fileCase, at, call, drop);

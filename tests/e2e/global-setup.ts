@@ -27,8 +27,12 @@ function freeDisplay(): number {
   throw new Error('no free X display number');
 }
 
-async function waitFor(what: string, ready: () => Promise<boolean> | boolean, child: ChildProcess,
-  timeoutMs = 20_000): Promise<void> {
+async function waitFor(
+  what: string,
+  ready: () => Promise<boolean> | boolean,
+  child: ChildProcess,
+  timeoutMs = 20_000,
+): Promise<void> {
   const until = Date.now() + timeoutMs;
   while (Date.now() < until) {
     if (child.exitCode !== null) throw new Error(`${what} exited with status ${child.exitCode}`);
@@ -41,7 +45,9 @@ async function waitFor(what: string, ready: () => Promise<boolean> | boolean, ch
 function start(command: string, args: string[], env: NodeJS.ProcessEnv): ChildProcess {
   const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
-  child.stderr?.on('data', (d: Buffer) => { stderr = (stderr + d.toString()).slice(-4000); });
+  child.stderr?.on('data', (d: Buffer) => {
+    stderr = (stderr + d.toString()).slice(-4000);
+  });
   child.on('exit', (code) => {
     if (code && code !== 0 && code !== 143) process.stderr.write(`${command} exited ${code}:\n${stderr}\n`);
   });
@@ -50,7 +56,10 @@ function start(command: string, args: string[], env: NodeJS.ProcessEnv): ChildPr
 }
 
 export default async function setup(project: TestProject): Promise<() => void> {
-  const onSignal = (): void => { stopAll(); process.exit(130); };
+  const onSignal = (): void => {
+    stopAll();
+    process.exit(130);
+  };
   process.once('SIGINT', onSignal);
   process.once('SIGTERM', onSignal);
   process.once('exit', stopAll);
@@ -65,14 +74,18 @@ export default async function setup(project: TestProject): Promise<() => void> {
     delete env.WAYLAND_DISPLAY;
     const driver = start('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], env);
     const url = `http://127.0.0.1:${port}`;
-    await waitFor('WebKitWebDriver', async () => {
-      try {
-        const res = await fetch(`${url}/status`);
-        return res.ok;
-      } catch {
-        return false;
-      }
-    }, driver);
+    await waitFor(
+      'WebKitWebDriver',
+      async () => {
+        try {
+          const res = await fetch(`${url}/status`);
+          return res.ok;
+        } catch {
+          return false;
+        }
+      },
+      driver,
+    );
 
     project.provide('webdriverUrl', url);
     project.provide('display', display);

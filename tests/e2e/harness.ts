@@ -74,7 +74,10 @@ async function endLeftoverSession(): Promise<void> {
   if (!existsSync(file)) return;
   const id = readFileSync(file, 'utf8').trim();
   rmSync(file, { force: true });
-  if (id) await fetch(new URL(`session/${id}`, inject('webdriverUrl').replace(/\/?$/, '/')), { method: 'DELETE' }).catch(() => {});
+  if (id)
+    await fetch(new URL(`session/${id}`, inject('webdriverUrl').replace(/\/?$/, '/')), { method: 'DELETE' }).catch(
+      () => {},
+    );
 }
 
 export async function startApp(options: StartOptions = {}): Promise<AppSession> {
@@ -129,7 +132,8 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
       } finally {
         // The engine's helper processes may still be writing its storage for a moment after
         // the session ends: a folder that fills again while it is emptied is tried again.
-        if (!q.keepHome && !options.home) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        if (!q.keepHome && !options.home)
+          rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       }
     },
   };
@@ -143,7 +147,8 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
  */
 export async function startInFrench(folder: string, options: StartOptions = {}): Promise<AppSession> {
   const app = await startApp({ ...options, env: { ...options.env, ORLUNE_TEST_FOLDER_PICK: folder } });
-  const welcome = () => app.driver.executeScript('return !!document.querySelector(".welcome-actions")') as Promise<boolean>;
+  const welcome = () =>
+    app.driver.executeScript('return !!document.querySelector(".welcome-actions")') as Promise<boolean>;
   await app.waitForPage();
   await app.driver.wait(welcome, 20_000, 'waiting for the welcome screen');
   await app.driver.executeScript('localStorage.setItem("orlune-language", "fr")');

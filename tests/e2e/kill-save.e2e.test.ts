@@ -8,7 +8,16 @@
 // files appear in the folder), then a random part of one file's time in that save (from its first
 // temporary file to the k-th rename, divided by k). ORLUNE_KILL_LOOPS sets the number of kills
 // (default 10), ORLUNE_KILL_SEED the random seed (printed with the summary).
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, watch, writeFileSync, type FSWatcher } from 'node:fs';
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  watch,
+  writeFileSync,
+  type FSWatcher,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
@@ -48,11 +57,18 @@ function zoneData(n: number) {
     ws_url: `ws://10.0.0.${n % 250}:9494/server`,
     devices: {
       lights: [
-        { name: 'Plafond', is_rgb: false, commands: { digital: { power_on: j, power_off: j + 1 }, ushort: { intensity: j + 2 } } },
+        {
+          name: 'Plafond',
+          is_rgb: false,
+          commands: { digital: { power_on: j, power_off: j + 1 }, ushort: { intensity: j + 2 } },
+        },
         {
           name: 'Ruban',
           is_rgb: true,
-          commands: { digital: { power_on: j + 3, power_off: j + 4 }, ushort: { intensity: j + 5, red: j + 6, green: j + 7, blue: j + 8 } },
+          commands: {
+            digital: { power_on: j + 3, power_off: j + 4 },
+            ushort: { intensity: j + 5, red: j + 6, green: j + 7, blue: j + 8 },
+          },
         },
       ],
       light_presets: [{ name: 'Soir', join_id: j + 9, icon: 'moon.stars.fill' }],
@@ -75,7 +91,8 @@ function writeProject() {
     icon: 'house.fill',
   }));
   writeFileSync(join(folder, CONFIG), `${JSON.stringify({ zones }, null, 4)}\n`);
-  for (let i = 0; i < ZONES; i++) writeFileSync(join(folder, zoneFile(i + 1)), `${JSON.stringify(zoneData(i + 1), null, 4)}\n`);
+  for (let i = 0; i < ZONES; i++)
+    writeFileSync(join(folder, zoneFile(i + 1)), `${JSON.stringify(zoneData(i + 1), null, 4)}\n`);
 }
 
 const read = (name: string) => readFileSync(join(folder, name), 'utf8');
@@ -92,7 +109,10 @@ function expectedTexts(loop: number): Map<string, { old: string; next: string }>
   out.set(CONFIG, { old: oldConfig, next: stringifyJson(withMember(config, 'zones', zones)) });
   for (let i = 0; i < ZONES; i++) {
     const old = read(zoneFile(i + 1));
-    out.set(zoneFile(i + 1), { old, next: stringifyJson(withMember(parseJson(old) as object, 'ws_url', wsUrl(loop, i + 1))) });
+    out.set(zoneFile(i + 1), {
+      old,
+      next: stringifyJson(withMember(parseJson(old) as object, 'ws_url', wsUrl(loop, i + 1))),
+    });
   }
   return out;
 }
@@ -121,7 +141,8 @@ async function openProject(): Promise<void> {
 }
 
 /** Titles of the load-error marks in the tree (one per zone whose file did not load). */
-const loadErrors = () => script<string[]>('return [...document.querySelectorAll(".tree-zone .badge-error[title]")].map((b) => b.title)');
+const loadErrors = () =>
+  script<string[]>('return [...document.querySelectorAll(".tree-zone .badge-error[title]")].map((b) => b.title)');
 
 // Edits through the page's own controls, as typing would reach them: each zone is picked in the
 // tree, its URL field gets the new value and an input event (React's onChange), then the first

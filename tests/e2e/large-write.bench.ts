@@ -13,17 +13,26 @@ import { startApp } from './harness';
 const SIZE = 200 * 1024 * 1024;
 const ROUNDS = 3;
 
-interface Round { write_ms: number; greets: number; first_ms: number; rest_max_ms: number; rest_median_ms: number }
+interface Round {
+  write_ms: number;
+  greets: number;
+  first_ms: number;
+  rest_max_ms: number;
+  rest_median_ms: number;
+}
 
 describe('greet while a 200 MiB write is in flight', () => {
-  bench('greet latency during a 200 MiB write', async () => {
-    const folder = mkdtempSync(join(tmpdir(), 'orlune-bench-large-'));
-    const app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
-    try {
-      await app.waitForPage();
-      await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } });
-      const target = join(folder, 'large.json');
-      const result = (await app.driver.executeAsyncScript(`
+  bench(
+    'greet latency during a 200 MiB write',
+    async () => {
+      const folder = mkdtempSync(join(tmpdir(), 'orlune-bench-large-'));
+      const app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
+      try {
+        await app.waitForPage();
+        await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } });
+        const target = join(folder, 'large.json');
+        const result = (await app.driver.executeAsyncScript(
+          `
         const [path, size, rounds, done] = arguments;
         const invoke = window.__ORLUNE_BRIDGE__.invoke;
         const body = new Uint8Array(size).fill(120);
@@ -51,19 +60,29 @@ describe('greet while a 200 MiB write is in flight', () => {
           }
           done(out);
         })().catch((e) => done({ error: String(e) }));
-      `, target, SIZE, ROUNDS)) as Round[] | { error: string };
-      if (!Array.isArray(result)) throw new Error(result.error);
-      if (statSync(target).size !== SIZE) throw new Error('the written file has the wrong size');
-      for (const [i, r] of result.entries()) {
-        process.stdout.write(`large-write bench round ${i + 1}: write ${r.write_ms.toFixed(0)} ms; ` +
-          `${r.greets} greets during it: first ${r.first_ms.toFixed(1)} ms, the others median ` +
-          `${r.rest_median_ms.toFixed(1)} ms, max ${r.rest_max_ms.toFixed(1)} ms\n`);
+      `,
+          target,
+          SIZE,
+          ROUNDS,
+        )) as Round[] | { error: string };
+        if (!Array.isArray(result)) throw new Error(result.error);
+        if (statSync(target).size !== SIZE) throw new Error('the written file has the wrong size');
+        for (const [i, r] of result.entries()) {
+          process.stdout.write(
+            `large-write bench round ${i + 1}: write ${r.write_ms.toFixed(0)} ms; ` +
+              `${r.greets} greets during it: first ${r.first_ms.toFixed(1)} ms, the others median ` +
+              `${r.rest_median_ms.toFixed(1)} ms, max ${r.rest_max_ms.toFixed(1)} ms\n`,
+          );
+        }
+        const worst = Math.max(...result.map((r) => r.rest_max_ms));
+        process.stdout.write(
+          `large-write bench: worst greet after the first during a 200 MiB write ${worst.toFixed(1)} ms (goal 100 ms)\n`,
+        );
+      } finally {
+        await app.quit();
+        rmSync(folder, { recursive: true, force: true });
       }
-      const worst = Math.max(...result.map((r) => r.rest_max_ms));
-      process.stdout.write(`large-write bench: worst greet after the first during a 200 MiB write ${worst.toFixed(1)} ms (goal 100 ms)\n`);
-    } finally {
-      await app.quit();
-      rmSync(folder, { recursive: true, force: true });
-    }
-  }, { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 });
+    },
+    { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
+  );
 });

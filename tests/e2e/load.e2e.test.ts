@@ -23,7 +23,10 @@ beforeAll(async () => {
   app = await startApp({ env: { ORLUNE_TEST_FOLDER_PICK: folder } });
   await app.waitForPage();
   await app.driver.manage().setTimeouts({ script: 180_000 });
-  expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } })).toEqual({ ok: true, value: folder });
+  expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } })).toEqual({
+    ok: true,
+    value: folder,
+  });
   pid = findAppPid(app.exe, app.home)!;
   expect(pid).not.toBeNull();
 });
@@ -121,7 +124,8 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 describe('10,000 calls at once', () => {
   it('answers each call once with its own answer, then greets as fast and holds no more memory', async () => {
-    const burst = (n: number) => app.driver.executeAsyncScript(BURST_SCRIPT, n, folder, READ_FILES, WRITE_FILES) as Promise<Burst>;
+    const burst = (n: number) =>
+      app.driver.executeAsyncScript(BURST_SCRIPT, n, folder, READ_FILES, WRITE_FILES) as Promise<Burst>;
     // A small burst first, so that what every launch makes once (worker threads, compiled
     // script) is in the figure from before.
     const warm = await burst(400);

@@ -28,7 +28,8 @@ async function heldCalls(app: AppSession): Promise<unknown> {
 // Sends `n` calls with a wrong invoke key over each transport; their fates land in
 // window.__fates[tag] ('pending' until the engine settles them).
 async function sendWrongKeyCalls(app: AppSession, tag: string, n: number, transport: 'ipc' | 'posted'): Promise<void> {
-  await app.driver.executeScript(`
+  await app.driver.executeScript(
+    `
     const [tag, n, transport] = arguments;
     const fates = (window.__fates ??= {})[tag] = [];
     for (let i = 0; i < n; i++) {
@@ -41,7 +42,11 @@ async function sendWrongKeyCalls(app: AppSession, tag: string, n: number, transp
       call.then((v) => { fates[i] = 'answered ' + (v instanceof Response ? v.status : JSON.stringify(v ?? null)); },
                 (e) => { fates[i] = 'failed ' + String(e); });
     }
-  `, tag, n, transport);
+  `,
+    tag,
+    n,
+    transport,
+  );
 }
 
 async function fates(app: AppSession, tag: string): Promise<string[]> {
@@ -111,8 +116,10 @@ describe('a call whose body cannot be read', () => {
     // ORLUNE_FAULT=body-read: the probe reads every raw-bytes body from a stream that fails.
     app = await startApp({ exe: PROBE, env: { ORLUNE_FAULT: 'body-read', ORLUNE_TEST_FOLDER_PICK: folder } });
     await app.waitForPage();
-    expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } }))
-      .toEqual({ ok: true, value: folder });
+    expect(await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } })).toEqual({
+      ok: true,
+      value: folder,
+    });
   });
 
   afterAll(async () => {
@@ -122,13 +129,19 @@ describe('a call whose body cannot be read', () => {
 
   it('is refused with the reason, and the program goes on', async () => {
     const path = join(folder, 'zone.json');
-    const write = (await app.driver.executeAsyncScript(`
+    const write = (await app.driver.executeAsyncScript(
+      `
       const [path, done] = arguments;
       window.__ORLUNE_BRIDGE__.invoke('plugin:fs|write_text_file', new TextEncoder().encode('{}'),
         { headers: { path: encodeURIComponent(path), options: 'undefined' } })
         .then((v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));
-    `, path)) as { ok: boolean; error?: string };
-    expect(write).toEqual({ ok: false, error: 'reading the request body failed: Error reading from file descriptor: Is a directory' });
+    `,
+      path,
+    )) as { ok: boolean; error?: string };
+    expect(write).toEqual({
+      ok: false,
+      error: 'reading the request body failed: Error reading from file descriptor: Is a directory',
+    });
 
     expect(await app.invoke('plugin:fs|exists', { path })).toEqual({ ok: true, value: false });
     expect((await app.invoke('greet', { name: 'still here' })).ok).toBe(true);
@@ -141,7 +154,10 @@ describe('the shipped executable', () => {
     const app = await startApp({ exe: SHIPPED });
     try {
       await app.waitForPage();
-      expect(await app.invoke('probe_unanswered_calls')).toEqual({ ok: false, error: 'Command probe_unanswered_calls not found' });
+      expect(await app.invoke('probe_unanswered_calls')).toEqual({
+        ok: false,
+        error: 'Command probe_unanswered_calls not found',
+      });
     } finally {
       await app.quit();
     }
@@ -182,7 +198,8 @@ describe('a drop with the window drag-and-drop setting off', () => {
 
     dragger = await dragFiles(source, [folder, file]);
     await until('the drag over the page', async () =>
-      ((await app.driver.executeScript('return window.__drag.includes("dragenter");')) ? true : undefined));
+      (await app.driver.executeScript('return window.__drag.includes("dragenter");')) ? true : undefined,
+    );
     await new Promise((r) => setTimeout(r, 1000));
 
     expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual(forbidden(file));
@@ -195,7 +212,10 @@ describe('a drop with the window drag-and-drop setting off', () => {
 function listening(port: number): Promise<boolean> {
   return new Promise((done) => {
     const socket = connect({ host: '127.0.0.1', port });
-    socket.once('connect', () => { socket.destroy(); done(true); });
+    socket.once('connect', () => {
+      socket.destroy();
+      done(true);
+    });
     socket.once('error', () => done(false));
   });
 }
@@ -217,21 +237,31 @@ describe('the engine inspector', () => {
     for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
     const child = spawn(SHIPPED, args, {
       env: {
-        ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory', HOME: home,
-        XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
-        XDG_CONFIG_HOME: join(home, 'config'), XDG_RUNTIME_DIR: join(home, 'runtime'),
-        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port + 1}`,
+        ...process.env,
+        DISPLAY: inject('display'),
+        GSETTINGS_BACKEND: 'memory',
+        HOME: home,
+        XDG_DATA_HOME: join(home, 'data'),
+        XDG_CACHE_HOME: join(home, 'cache'),
+        XDG_CONFIG_HOME: join(home, 'config'),
+        XDG_RUNTIME_DIR: join(home, 'runtime'),
+        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+        WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port + 1}`,
       },
       stdio: 'ignore',
     });
     children.push(child);
-    await until('the window', () => {
-      try {
-        return xdotool('search', '--pid', String(child.pid), '--name', '^Orlune Configurator$') || undefined;
-      } catch {
-        return undefined;
-      }
-    }, 30_000);
+    await until(
+      'the window',
+      () => {
+        try {
+          return xdotool('search', '--pid', String(child.pid), '--name', '^Orlune Configurator$') || undefined;
+        } catch {
+          return undefined;
+        }
+      },
+      30_000,
+    );
     return child;
   }
 

@@ -14,7 +14,14 @@ const ROUNDS = 20;
 const WARMUP = 2;
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 
-interface Stats { median: number; min: number; max: number; n: number; write?: number; read?: number }
+interface Stats {
+  median: number;
+  min: number;
+  max: number;
+  n: number;
+  write?: number;
+  read?: number;
+}
 
 async function channelRoundTrips(): Promise<Stats> {
   const folder = mkdtempSync(join(tmpdir(), 'orlune-bench-fs-'));
@@ -22,7 +29,8 @@ async function channelRoundTrips(): Promise<Stats> {
   try {
     await app.waitForPage();
     await app.invoke('plugin:dialog|open', { options: { directory: true, multiple: false } });
-    return (await app.driver.executeAsyncScript(`
+    return (await app.driver.executeAsyncScript(
+      `
       const [path, rounds, warmup, done] = arguments;
       const invoke = window.__ORLUNE_BRIDGE__.invoke;
       const text = 'x'.repeat(1048576);
@@ -43,7 +51,11 @@ async function channelRoundTrips(): Promise<Stats> {
         done({ median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], n: times.length,
                write: median(writes), read: median(reads) });
       })().catch((e) => done({ error: String(e) }));
-    `, join(folder, 'bench.json'), ROUNDS, WARMUP)) as Stats;
+    `,
+      join(folder, 'bench.json'),
+      ROUNDS,
+      WARMUP,
+    )) as Stats;
   } finally {
     await app.quit();
     rmSync(folder, { recursive: true, force: true });
@@ -79,12 +91,17 @@ async function floorEcho(): Promise<Stats> {
 }
 
 describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('1 MiB through the channel', () => {
-  bench('write then read 1 MiB (app) beside the floor echo of 1 MiB', async () => {
-    const floor = await floorEcho();
-    const app = await channelRoundTrips();
-    const line = `services bench: app write+read 1 MiB median ${app.median.toFixed(1)} ms ` +
-      `(min ${app.min.toFixed(1)}, max ${app.max.toFixed(1)}, n ${app.n}; write ${app.write} ms, read ${app.read} ms); floor echo 1 MiB median ` +
-      `${floor.median.toFixed(1)} ms (n ${floor.n}); ratio ${(app.median / floor.median).toFixed(2)}`;
-    process.stdout.write(`${line}\n`);
-  }, { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 });
+  bench(
+    'write then read 1 MiB (app) beside the floor echo of 1 MiB',
+    async () => {
+      const floor = await floorEcho();
+      const app = await channelRoundTrips();
+      const line =
+        `services bench: app write+read 1 MiB median ${app.median.toFixed(1)} ms ` +
+        `(min ${app.min.toFixed(1)}, max ${app.max.toFixed(1)}, n ${app.n}; write ${app.write} ms, read ${app.read} ms); floor echo 1 MiB median ` +
+        `${floor.median.toFixed(1)} ms (n ${floor.n}); ratio ${(app.median / floor.median).toFixed(2)}`;
+      process.stdout.write(`${line}\n`);
+    },
+    { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
+  );
 });

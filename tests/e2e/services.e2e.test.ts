@@ -16,20 +16,27 @@ const FOLDER_OPTIONS = { options: { directory: true, multiple: false, title: OPE
 // The page wrappers' forms: the text goes as raw UTF-8 bytes with the path in a header; a read
 // answers raw bytes, decoded as the page decodes them.
 async function writeText(app: AppSession, path: string, text: string): Promise<InvokeResult> {
-  return (await app.driver.executeAsyncScript(`
+  return (await app.driver.executeAsyncScript(
+    `
     const [path, text, done] = arguments;
     window.__ORLUNE_BRIDGE__.invoke('plugin:fs|write_text_file', new TextEncoder().encode(text),
       { headers: { path: encodeURIComponent(path), options: 'undefined' } })
       .then((v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));
-  `, path, text)) as InvokeResult;
+  `,
+    path,
+    text,
+  )) as InvokeResult;
 }
 
 async function readText(app: AppSession, path: string): Promise<InvokeResult> {
-  return (await app.driver.executeAsyncScript(`
+  return (await app.driver.executeAsyncScript(
+    `
     const [path, done] = arguments;
     window.__ORLUNE_BRIDGE__.invoke('plugin:fs|read_text_file', { path })
       .then((v) => done({ ok: true, value: new TextDecoder().decode(v) }), (e) => done({ ok: false, error: String(e) }));
-  `, path)) as InvokeResult;
+  `,
+    path,
+  )) as InvokeResult;
 }
 
 // A stand-in for the desktop's browser: GIO finds it through the session's XDG folders and
@@ -40,12 +47,17 @@ function installFakeBrowser(home: string): string {
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
   chmodSync(script, 0o755);
   mkdirSync(join(home, 'data', 'applications'), { recursive: true });
-  writeFileSync(join(home, 'data', 'applications', 'orlune-fake-browser.desktop'),
+  writeFileSync(
+    join(home, 'data', 'applications', 'orlune-fake-browser.desktop'),
     `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${script} %u\nNoDisplay=true\n` +
-    'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n');
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n',
+  );
   mkdirSync(join(home, 'config'), { recursive: true });
-  writeFileSync(join(home, 'config', 'mimeapps.list'), '[Default Applications]\n' +
-    ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=orlune-fake-browser.desktop\n`).join(''));
+  writeFileSync(
+    join(home, 'config', 'mimeapps.list'),
+    '[Default Applications]\n' +
+      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=orlune-fake-browser.desktop\n`).join(''),
+  );
   return opened;
 }
 
@@ -111,20 +123,25 @@ describe('file commands in the folder that the dialog returned', () => {
     ['a backslash name', (p: string) => `${p}\\zones.config.json`],
   ])('keeps %s out of reach', async (_what, path) => {
     const target = path(proj);
-    expect(await app.invoke('plugin:fs|exists', { path: target })).toEqual({ ok: false, error: `forbidden path: ${target}` });
+    expect(await app.invoke('plugin:fs|exists', { path: target })).toEqual({
+      ok: false,
+      error: `forbidden path: ${target}`,
+    });
   });
 
   it('refuses a ".." component even inside the folder', async () => {
     const path = `${proj}/sub/../zones.config.json`;
     expect(await app.invoke('plugin:fs|read_text_file', { path })).toEqual({
       ok: false,
-      error: `invalid args \`path\` for command \`read_text_file\`: invalid value: string ${JSON.stringify(path)}, ` +
+      error:
+        `invalid args \`path\` for command \`read_text_file\`: invalid value: string ${JSON.stringify(path)}, ` +
         'expected Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`',
     });
   });
 
   it('opens links with target "_blank" through the desktop handler and stays on the page', async () => {
-    await app.driver.executeScript(`
+    await app.driver.executeScript(
+      `
       for (const [id, href, target] of arguments[0]) {
         const a = document.createElement('a');
         a.id = id; a.href = href; a.textContent = id;
@@ -133,13 +150,15 @@ describe('file commands in the folder that the dialog returned', () => {
         a.style.top = (20 + 30 * document.querySelectorAll('a[id^="e2e-"]').length) + 'px';
         document.body.appendChild(a);
       }
-    `, [
-      ['e2e-blank', 'https://example.com/sf-symbols/', '_blank'],
-      ['e2e-plain', 'https://example.com/plain', ''],
-      ['e2e-file', 'file:///etc/hostname', '_blank'],
-      ['e2e-nested', 'https://example.com/nested', '_blank'],
-      ['e2e-handled', 'https://example.com/handled', '_blank'],
-    ]);
+    `,
+      [
+        ['e2e-blank', 'https://example.com/sf-symbols/', '_blank'],
+        ['e2e-plain', 'https://example.com/plain', ''],
+        ['e2e-file', 'file:///etc/hostname', '_blank'],
+        ['e2e-nested', 'https://example.com/nested', '_blank'],
+        ['e2e-handled', 'https://example.com/handled', '_blank'],
+      ],
+    );
     await app.driver.executeScript(`
       const inner = document.createElement('span');
       inner.id = 'e2e-nested-inner'; inner.textContent = ' (inner)';
@@ -171,24 +190,32 @@ describe('file commands in the folder that the dialog returned', () => {
     await until('the nested click', async () => (openedUrls(opened).length > 2 ? true : undefined));
     await new Promise((r) => setTimeout(r, 1000));
     expect(openedUrls(opened)).toEqual([
-      'https://example.com/sf-symbols/', 'https://example.com/plain', 'https://example.com/nested',
+      'https://example.com/sf-symbols/',
+      'https://example.com/plain',
+      'https://example.com/nested',
     ]);
     expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
     expect(await app.driver.executeScript('return !!document.getElementById("e2e-blank");')).toBe(true);
   });
 
   it.each(['https://example.com/away', 'file:///etc/hostname', 'about:blank', 'data:text/html,<p>x</p>'])(
-    'never lets the page navigate to %s', async (url) => {
+    'never lets the page navigate to %s',
+    async (url) => {
       await app.driver.executeScript('window.__stillHere = true; window.location.href = arguments[0];', url);
       await new Promise((r) => setTimeout(r, 700));
       expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
       expect(await app.driver.executeScript('return window.__stillHere === true;')).toBe(true);
-    });
+    },
+  );
 
   it.each([
     ['plugin:opener|open_url', { url: 'file:///etc/passwd' }, 'Not allowed to open url file:///etc/passwd'],
     ['plugin:opener|open_url', { url: 'HTTPS://example.com' }, 'Not allowed to open url HTTPS://example.com'],
-    ['plugin:opener|open_url', { url: 'https://example.com', with: 'sh' }, 'Not allowed to open url https://example.com with sh'],
+    [
+      'plugin:opener|open_url',
+      { url: 'https://example.com', with: 'sh' },
+      'Not allowed to open url https://example.com with sh',
+    ],
     ['plugin:opener|reveal_item_in_dir', { path: '/tmp' }, 'Command reveal_item_in_dir not found'],
     ['plugin:dialog|confirm', { message: 'x' }, 'Command confirm not found'],
     ['plugin:dialog|save', {}, 'Command save not found'],
@@ -229,11 +256,14 @@ describe('the real GTK folder dialog', () => {
     const app = await startApp();
     try {
       await app.waitForPage();
-      await app.driver.executeScript(`
+      await app.driver.executeScript(
+        `
         window.__pick = undefined;
         window.__ORLUNE_BRIDGE__.invoke('plugin:dialog|open', arguments[0])
           .then((v) => { window.__pick = { ok: true, value: v }; }, (e) => { window.__pick = { ok: false, error: String(e) }; });
-      `, FOLDER_OPTIONS);
+      `,
+        FOLDER_OPTIONS,
+      );
       const dialog = await until('the dialog window', async () => {
         try {
           return xdotool('search', '--name', `^${OPEN_TITLE}$`).split('\n').filter(Boolean)[0];
@@ -268,8 +298,11 @@ describe('the real GTK folder dialog', () => {
         await new Promise((r) => setTimeout(r, 500));
       }
 
-      const pick = await until('the dialog answer', async () =>
-        (await app.driver.executeScript('return window.__pick;')) as InvokeResult | undefined ?? undefined);
+      const pick = await until(
+        'the dialog answer',
+        async () =>
+          ((await app.driver.executeScript('return window.__pick;')) as InvokeResult | undefined) ?? undefined,
+      );
       expect(pick).toEqual({ ok: true, value: proj });
       expect(await readText(app, join(proj, 'zones.config.json'))).toEqual({ ok: true, value: '{\n  "zones": []\n}' });
       expect(await writeText(app, join(proj, 'salon.json'), '{}')).toEqual({ ok: true, value: null });
@@ -305,7 +338,10 @@ describe('files and folders dropped onto the window', () => {
   it('adds a dropped file alone and a dropped folder with everything below it, and stays on the page', async () => {
     const file = join(work, 'seul.json');
     const deep = join(work, 'dossier', 'sous', 'plus', 'zone.json');
-    expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual({ ok: false, error: `forbidden path: ${file}` });
+    expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual({
+      ok: false,
+      error: `forbidden path: ${file}`,
+    });
 
     dragger = await dragFiles(source, [join(work, 'dossier'), file]);
 
@@ -316,7 +352,10 @@ describe('files and folders dropped onto the window', () => {
     expect(await app.invoke('plugin:fs|exists', { path: file })).toEqual({ ok: true, value: true });
     expect(await app.invoke('plugin:fs|exists', { path: deep })).toEqual({ ok: true, value: false });
     const neighbour = join(work, 'voisin.json');
-    expect(await app.invoke('plugin:fs|exists', { path: neighbour })).toEqual({ ok: false, error: `forbidden path: ${neighbour}` });
+    expect(await app.invoke('plugin:fs|exists', { path: neighbour })).toEqual({
+      ok: false,
+      error: `forbidden path: ${neighbour}`,
+    });
     await new Promise((r) => setTimeout(r, 500));
     expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
   });

@@ -17,7 +17,9 @@ describe('native shell', () => {
 
   it('shows the page from the app origin in the window "Orlune Configurator"', async () => {
     expect(await app.driver.getCurrentUrl()).toBe(APP_URL);
-    const rootChildren = await app.driver.executeScript('return document.getElementById("root")?.childElementCount ?? -1;');
+    const rootChildren = await app.driver.executeScript(
+      'return document.getElementById("root")?.childElementCount ?? -1;',
+    );
     expect(rootChildren).toBeGreaterThan(0);
     const size = await app.driver.executeScript('return [window.innerWidth, window.innerHeight];');
     expect(size).toEqual([1200, 800]);
@@ -32,19 +34,26 @@ describe('native shell', () => {
   it.each([
     ['greet', undefined, 'invalid args `name` for command `greet`: command greet missing required key name'],
     ['greet', { name: 5 }, 'invalid args `name` for command `greet`: invalid type: integer `5`, expected a string'],
-    ['greet', new Uint8Array([1]), 'invalid args `name` for command `greet`: command greet expected a value for key name but the IPC call used a bytes payload'],
+    [
+      'greet',
+      new Uint8Array([1]),
+      'invalid args `name` for command `greet`: command greet expected a value for key name but the IPC call used a bytes payload',
+    ],
     ['Greet', { name: 'x' }, 'Command Greet not found'],
     ['plugin:fs|copy_file', {}, 'Command plugin:fs|copy_file not allowed by ACL'],
     ['plugin:fs', {}, 'Command plugin:fs not allowed by ACL'],
     ['plugin:tray|new', {}, 'plugin tray not found'],
   ])('rejects %s %j with its text', async (cmd, args, text) => {
     // Uint8Array does not survive WebDriver serialisation: rebuild it in the page.
-    const result = args instanceof Uint8Array
-      ? await app.driver.executeAsyncScript(
-          `const done = arguments[arguments.length - 1];
+    const result =
+      args instanceof Uint8Array
+        ? await app.driver.executeAsyncScript(
+            `const done = arguments[arguments.length - 1];
            window.__ORLUNE_BRIDGE__.invoke(arguments[0], new Uint8Array([1])).then(
-             (v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));`, cmd)
-      : await app.invoke(cmd, args);
+             (v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e) }));`,
+            cmd,
+          )
+        : await app.invoke(cmd, args);
     expect(result).toEqual({ ok: false, error: text });
   });
 
@@ -75,7 +84,10 @@ describe('native shell', () => {
         fetch('orlune-ipc://localhost/greet', { method: 'OPTIONS' }).then(async (r) => [r.status, await r.text()]),
       ]).then(done, (e) => done(String(e)));
     `);
-    expect(result).toEqual([[405, 'only POST and OPTIONS are allowed'], [200, '']]);
+    expect(result).toEqual([
+      [405, 'only POST and OPTIONS are allowed'],
+      [200, ''],
+    ]);
   });
 
   it('never answers a call with a wrong invoke key', async () => {

@@ -91,7 +91,11 @@ afterAll(async () => {
 });
 
 describe('real window, 500 zones', () => {
-  bench('one keystroke through WebDriver (round trip)', async () => {
-    await big!.room.sendKeys('x');
-  }, { iterations: 10, time: 0 });
+  bench(
+    'one keystroke through WebDriver (round trip)',
+    async () => {
+      await big!.room.sendKeys('x');
+    },
+    { iterations: 10, time: 0 },
+  );
 });

@@ -12,7 +12,8 @@ import { COLOUR_OF, labelled } from './page';
 // The web view takes its language from the process locale, which must exist: build the two
 // locales into a private folder (no system change) and point the application at it.
 const localeDir = mkdtempSync(join(tmpdir(), 'orlune-e2e-locales-'));
-for (const name of ['fr_FR', 'en_US']) execFileSync('localedef', ['-i', name, '-f', 'UTF-8', join(localeDir, `${name}.UTF-8`)]);
+for (const name of ['fr_FR', 'en_US'])
+  execFileSync('localedef', ['-i', name, '-f', 'UTF-8', join(localeDir, `${name}.UTF-8`)]);
 afterAll(() => rmSync(localeDir, { recursive: true, force: true }));
 
 const locales = {
@@ -21,7 +22,10 @@ const locales = {
 } as const;
 
 async function launch(locale: keyof typeof locales, extra: { home?: string; env?: Record<string, string> } = {}) {
-  const app = await startApp({ env: { ...locales[locale], ...extra.env }, ...(extra.home ? { home: extra.home } : {}) });
+  const app = await startApp({
+    env: { ...locales[locale], ...extra.env },
+    ...(extra.home ? { home: extra.home } : {}),
+  });
   await app.waitForPage();
   await app.driver.wait(() => app.driver.executeScript('return !!document.querySelector("#root > *")'), 20_000);
   return app;
@@ -117,7 +121,11 @@ describe('project frame', () => {
     await click(app, '.welcome-actions .btn-primary');
     // The tree shows at once; the badge button once the zone files have loaded.
     await app.driver.wait(
-      () => script(app, 'return document.querySelectorAll(".tree-zone").length === 3 && !!document.querySelector(".error-badge-btn")'),
+      () =>
+        script(
+          app,
+          'return document.querySelectorAll(".tree-zone").length === 3 && !!document.querySelector(".error-badge-btn")',
+        ),
       20_000,
     );
   });
@@ -144,11 +152,9 @@ describe('project frame', () => {
       [markupName, 'orange:1:'],
     ]);
     await clickText(app, '.tree-zone > .tree-item', 'Salon');
-    expect(await script(app, `return [...document.querySelectorAll('.tree-group .tree-item')].map((r) => r.textContent)`)).toEqual([
-      '💡Lumières (0)',
-      '🪟Stores (0)',
-      '⚡Global',
-    ]);
+    expect(
+      await script(app, `return [...document.querySelectorAll('.tree-group .tree-item')].map((r) => r.textContent)`),
+    ).toEqual(['💡Lumières (0)', '🪟Stores (0)', '⚡Global']);
     await app.screenshot('frame');
   });
 
@@ -173,7 +179,10 @@ describe('project frame', () => {
     expect(wide).toMatchObject({ sidebar: 280, panel: 320, scroll: 0 });
     await app.screenshot('panel');
     const rect = await app.driver.manage().window().getRect();
-    await app.driver.manage().window().setRect({ ...rect, width: 900 });
+    await app.driver
+      .manage()
+      .window()
+      .setRect({ ...rect, width: 900 });
     await app.driver.wait(async () => (await boxes()).main < wide.main, 10_000);
     expect(await boxes()).toMatchObject({ sidebar: 280, panel: 320, scroll: 0 });
     await app.driver.manage().window().setRect(rect);

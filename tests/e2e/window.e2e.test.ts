@@ -9,7 +9,9 @@ import { builtExecutable, startApp } from './harness';
 const PROBE = process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe');
 
 function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } }).toString().trim();
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } })
+    .toString()
+    .trim();
 }
 
 describe('window and storage', () => {

@@ -122,9 +122,7 @@ export class FakeNative {
   private readonly gates: PendingGate[] = [];
 
   /** The page-side wrappers, running over this fake bridge. */
-  readonly commands: NativeCommands = createNativeCommands((cmd, args, options) =>
-    this.invoke(cmd, args, options),
-  );
+  readonly commands: NativeCommands = createNativeCommands((cmd, args, options) => this.invoke(cmd, args, options));
 
   /** Queue the folder dialog's next answers (a path, null for cancel, or a rejection). */
   answerDialog(...answers: DialogAnswer[]): this {
@@ -320,7 +318,8 @@ export class FakeNative {
     if (!this.bytesAsArray && (isBytes(args) || Array.isArray(args))) {
       throw invalid('path', `command ${command} expected a value for key path but the IPC call used a bytes payload`);
     }
-    const object = args !== null && typeof args === 'object' && !Array.isArray(args) ? (args as Record<string, unknown>) : {};
+    const object =
+      args !== null && typeof args === 'object' && !Array.isArray(args) ? (args as Record<string, unknown>) : {};
     if (!('path' in object) || object.path === undefined) {
       throw invalid('path', `command ${command} missing required key path`);
     }
@@ -357,12 +356,14 @@ export class FakeNative {
     const pending: { resolved: string; relative: string }[] = [];
     const children = (folder: string, relative: string) => {
       const names = fs.readdirSync(folder).sort((a, b) => Buffer.compare(Buffer.from(b), Buffer.from(a)));
-      for (const name of names) pending.push({ resolved: `${folder}/${name}`, relative: relative ? `${relative}/${name}` : name });
+      for (const name of names)
+        pending.push({ resolved: `${folder}/${name}`, relative: relative ? `${relative}/${name}` : name });
     };
     children(root, '');
     while (pending.length > 0) {
       const entry = pending.pop()!;
-      if (!this.inScope(entry.resolved)) throw `forbidden path: ${shown}${shown.endsWith('/') ? '' : '/'}${entry.relative}`;
+      if (!this.inScope(entry.resolved))
+        throw `forbidden path: ${shown}${shown.endsWith('/') ? '' : '/'}${entry.relative}`;
       const isDir = fs.lstatSync(entry.resolved).isDirectory();
       if (isDir) children(entry.resolved, entry.relative);
       entries.push({ resolved: entry.resolved, isDir });
@@ -391,7 +392,8 @@ export class FakeNative {
   // Only "/" separates: on this system "F\\x.json" names a sibling of F, so it stays out.
   private inScope(resolved: string): boolean {
     if (this.files.includes(resolved)) return true;
-    if (this.trees.some((tree) => resolved === tree || resolved.startsWith(tree === '/' ? '/' : tree + '/'))) return true;
+    if (this.trees.some((tree) => resolved === tree || resolved.startsWith(tree === '/' ? '/' : tree + '/')))
+      return true;
     for (const folder of this.scope) {
       if (resolved === folder) return true;
       const prefix = folder.endsWith('/') ? folder : folder + '/';
@@ -419,7 +421,8 @@ function isBytes(value: unknown): boolean {
 function describeJson(value: unknown): string {
   if (value === null) return 'null';
   if (typeof value === 'boolean') return `boolean \`${value}\``;
-  if (typeof value === 'number') return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
+  if (typeof value === 'number')
+    return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
   if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
   if (Array.isArray(value)) return 'sequence';
   return 'map';

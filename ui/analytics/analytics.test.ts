@@ -1,13 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
 import { settingsFromEnv } from './config';
-import {
-  freshAnalytics,
-  ISO_UTC_MILLIS,
-  stubBrowser,
-  testSettings,
-  WINDOWS_WEBVIEW_UA,
-} from './test-support';
+import { freshAnalytics, ISO_UTC_MILLIS, stubBrowser, testSettings, WINDOWS_WEBVIEW_UA } from './test-support';
 import type { MemoryStorage } from './test-support';
 
 type Analytics = Awaited<ReturnType<typeof freshAnalytics>>;
@@ -110,9 +104,7 @@ describe('initAnalytics', () => {
     const analytics = await freshAnalytics();
     await expect(analytics.initAnalytics(testSettings(endpoint))).resolves.toBeUndefined();
     expect(log).not.toHaveBeenCalled();
-    expect(warn.mock.calls).toEqual([
-      ["[Analytics] ⚠️ Erreur d'initialisation (non bloquant):", expect.any(Error)],
-    ]);
+    expect(warn.mock.calls).toEqual([["[Analytics] ⚠️ Erreur d'initialisation (non bloquant):", expect.any(Error)]]);
     expect(consoleText()).not.toContain(endpoint);
 
     analytics.trackStartup();
@@ -170,9 +162,12 @@ describe('events', () => {
 
   it.each([
     ['a rejected request', () => Promise.reject(new TypeError('network down'))],
-    ['fetch throwing at once', () => {
-      throw new TypeError('blocked');
-    }],
+    [
+      'fetch throwing at once',
+      () => {
+        throw new TypeError('blocked');
+      },
+    ],
   ])('swallows %s: no warning, the caller goes on', async (_label, failure) => {
     const analytics = await readyAnalytics();
     // A plain function, not a mock: a mock handles the promises it returns, which would hide
@@ -238,16 +233,24 @@ describe('trackStartup', () => {
   });
 
   it.each<[string, () => void, string[]]>([
-    ['unreadable storage', () => {
-      vi.spyOn(storage, 'getItem').mockImplementation(() => {
-        throw new DOMException('denied', 'SecurityError');
-      });
-    }, []],
-    ['full storage', () => {
-      vi.spyOn(storage, 'setItem').mockImplementation(() => {
-        throw new DOMException('full', 'QuotaExceededError');
-      });
-    }, ['first_launch']],
+    [
+      'unreadable storage',
+      () => {
+        vi.spyOn(storage, 'getItem').mockImplementation(() => {
+          throw new DOMException('denied', 'SecurityError');
+        });
+      },
+      [],
+    ],
+    [
+      'full storage',
+      () => {
+        vi.spyOn(storage, 'setItem').mockImplementation(() => {
+          throw new DOMException('full', 'QuotaExceededError');
+        });
+      },
+      ['first_launch'],
+    ],
     ['no storage at all', () => vi.stubGlobal('localStorage', undefined), []],
   ])('with %s warns once and stops there', async (_label, breakStorage, names) => {
     const analytics = await readyAnalytics();

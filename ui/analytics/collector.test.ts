@@ -20,10 +20,7 @@ let waiter: { count: number; resolve: () => void } | null = null;
 function waitForRequests(count: number, timeoutMs = 5000): Promise<void> {
   if (received.length >= count) return Promise.resolve();
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(
-      () => reject(new Error(`received ${received.length} of ${count} requests`)),
-      timeoutMs,
-    );
+    const timer = setTimeout(() => reject(new Error(`received ${received.length} of ${count} requests`)), timeoutMs);
     waiter = {
       count,
       resolve: () => {

@@ -7,14 +7,7 @@ export type { AnalyticsConfig, AnalyticsSettings } from './config';
 export { analyticsConfig } from './config';
 export type { EventParams } from './client';
 
-export type DeviceType =
-  | 'light'
-  | 'light_rgb'
-  | 'blind'
-  | 'audio'
-  | 'video'
-  | 'hvac'
-  | 'light_preset';
+export type DeviceType = 'light' | 'light_rgb' | 'blind' | 'audio' | 'video' | 'hvac' | 'light_preset';
 
 export type Platform = 'macOS' | 'Windows' | 'Linux' | 'Unknown';
 

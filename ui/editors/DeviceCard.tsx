@@ -61,11 +61,7 @@ export function DeviceCardFrame({
   );
 }
 
-export const IssueLines = memo(function IssueLines({
-  issues,
-}: {
-  issues: readonly ValidationIssue[];
-}): ReactNode {
+export const IssueLines = memo(function IssueLines({ issues }: { issues: readonly ValidationIssue[] }): ReactNode {
   return (
     <div className="card-errors">
       {issues.map((issue, i) => (

@@ -40,7 +40,11 @@ describe('join-number field', () => {
 
   it('shows a join without leading digits empty and marked, never "NaN"', async () => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ hvac: [{ name: 'C', commands: { ushort: { setpoint_temperature: 3 } } }] }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ hvac: [{ name: 'C', commands: { ushort: { setpoint_temperature: 3 } } }] }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'hvac', zoneId: 1 });
     const field = ed.inPanel().getByLabelText('🌡️ Consigne température') as HTMLInputElement;
@@ -49,7 +53,9 @@ describe('join-number field', () => {
     expect(field.value).toBe('');
     expect(field).toHaveClass('warning');
     // Validation counts it missing, like null.
-    expect(ed.cards()[0]!.textContent).toContain("⚠️ setpoint_temperature: ID Crestron 'setpoint_temperature' manquant");
+    expect(ed.cards()[0]!.textContent).toContain(
+      "⚠️ setpoint_temperature: ID Crestron 'setpoint_temperature' manquant",
+    );
   });
 });
 
@@ -77,7 +83,11 @@ describe('JoinNumberInput', () => {
 describe('device cards', () => {
   it('switches an RGB light and keeps its colour joins while hidden', async () => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ lights: [plain('Spot', { digital: {}, ushort: { intensity: 1, red: 5 } })] }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ lights: [plain('Spot', { digital: {}, ushort: { intensity: 1, red: 5 } })] }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'lights', zoneId: 1 });
     const user = userEvent.setup();
@@ -120,32 +130,58 @@ describe('device cards', () => {
   });
 
   it.each([
-    ['blinds', 'blinds', 'Ex: Fenêtre salon, Volet chambre...', [
-      ['⬆️ Monter', 'digital', 'up'],
-      ['⏹️ Stop', 'digital', 'stop'],
-      ['⬇️ Descendre', 'digital', 'down'],
-    ]],
-    ['audio', 'audio_zones', 'Ex: Salon Audio, Enceintes...', [
-      ['🔇 Mute Toggle', 'digital', 'mute_toggle'],
-      ['🔊 Volume', 'ushort', 'volume'],
-    ]],
-    ['hvac', 'hvac', 'Ex: Climatisation salon, AC chambre...', [
-      ['🌡️ Consigne température', 'ushort', 'setpoint_temperature'],
-      ['📊 Température actuelle', 'ushort', 'current_temperature'],
-    ]],
-    ['lights', 'lights', 'Ex: Plafonnier, LED Strip...', [
-      ['Power ON', 'digital', 'power_on'],
-      ['Power OFF', 'digital', 'power_off'],
-      ['Intensité', 'ushort', 'intensity'],
-    ]],
+    [
+      'blinds',
+      'blinds',
+      'Ex: Fenêtre salon, Volet chambre...',
+      [
+        ['⬆️ Monter', 'digital', 'up'],
+        ['⏹️ Stop', 'digital', 'stop'],
+        ['⬇️ Descendre', 'digital', 'down'],
+      ],
+    ],
+    [
+      'audio',
+      'audio_zones',
+      'Ex: Salon Audio, Enceintes...',
+      [
+        ['🔇 Mute Toggle', 'digital', 'mute_toggle'],
+        ['🔊 Volume', 'ushort', 'volume'],
+      ],
+    ],
+    [
+      'hvac',
+      'hvac',
+      'Ex: Climatisation salon, AC chambre...',
+      [
+        ['🌡️ Consigne température', 'ushort', 'setpoint_temperature'],
+        ['📊 Température actuelle', 'ushort', 'current_temperature'],
+      ],
+    ],
+    [
+      'lights',
+      'lights',
+      'Ex: Plafonnier, LED Strip...',
+      [
+        ['Power ON', 'digital', 'power_on'],
+        ['Power OFF', 'digital', 'power_off'],
+        ['Intensité', 'ushort', 'intensity'],
+      ],
+    ],
   ] as const)('%s: each field reaches its record', async (type, list, placeholder, joins) => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ [list]: [plain('Un'), { name: 'Deux', commands: { digital: {}, ushort: {} } }] }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ [list]: [plain('Un'), { name: 'Deux', commands: { digital: {}, ushort: {} } }] }),
+      },
     ]);
     const ed = await openEditor(folder, { type, zoneId: 1 });
     const second = within(ed.cards()[1]!);
     fireEvent.change(second.getByPlaceholderText(placeholder), { target: { value: ' Deux bis ' } });
-    joins.forEach(([caption], n) => fireEvent.change(second.getByLabelText(caption), { target: { value: String(10 + n) } }));
+    joins.forEach(([caption], n) =>
+      fireEvent.change(second.getByLabelText(caption), { target: { value: String(10 + n) } }),
+    );
     const record = devicesOf(ed)[list][1];
     expect(record.name).toBe(' Deux bis ');
     joins.forEach(([, group, key], n) => expect(record.commands[group][key]).toBe(10 + n));
@@ -163,7 +199,7 @@ describe('device cards', () => {
     expect(ed.cards()[1]!.querySelector('.error-text')!.textContent).toBe('⚠️ name: Nom manquant');
   });
 
-  it('keeps each zone\'s issues on its own cards when two zones are alike', async () => {
+  it("keeps each zone's issues on its own cards when two zones are alike", async () => {
     const devices = { lights: [plain('Spot', { digital: { power_on: 1, power_off: 2 }, ushort: {} })] };
     const folder = projectFolder([
       { id: 1, name: 'Salon', data: zoneData(devices) },
@@ -181,7 +217,13 @@ describe('device cards', () => {
       {
         id: 1,
         name: 'Global Salon',
-        data: zoneData({ lights: [plain('Spot', { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } })], global: { commands: { digital: { power_on: 4 } } } }, { ws_url: '' }),
+        data: zoneData(
+          {
+            lights: [plain('Spot', { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } })],
+            global: { commands: { digital: { power_on: 4 } } },
+          },
+          { ws_url: '' },
+        ),
       },
     ]);
     const ed = await openEditor(folder, { type: 'global', zoneId: 1 });
@@ -277,20 +319,66 @@ describe('language switch', () => {
 
 describe('odd shapes that validation accepts', () => {
   const shapes: Array<[string, Record<string, unknown>]> = [
-    ['null lists', { lights: null, blinds: null, audio_zones: null, video_zones: null, hvac: null, light_presets: null, global: null }],
-    ['false lists', { lights: false, blinds: false, audio_zones: false, video_zones: false, hvac: false, light_presets: false, global: false }],
+    [
+      'null lists',
+      {
+        lights: null,
+        blinds: null,
+        audio_zones: null,
+        video_zones: null,
+        hvac: null,
+        light_presets: null,
+        global: null,
+      },
+    ],
+    [
+      'false lists',
+      {
+        lights: false,
+        blinds: false,
+        audio_zones: false,
+        video_zones: false,
+        hvac: false,
+        light_presets: false,
+        global: false,
+      },
+    ],
     ['0 lists', { lights: 0, blinds: 0, audio_zones: 0, video_zones: 0, hvac: 0, light_presets: 0, global: 0 }],
-    ['empty-text lists', { lights: '', blinds: '', audio_zones: '', video_zones: '', hvac: '', light_presets: '', global: '' }],
-    ['elements of other types', { lights: [3, 'x', [], true], blinds: [3, 'x'], audio_zones: [[]], video_zones: [7, 'v'], hvac: [false], light_presets: [1, []], global: 'on' }],
-    ['null commands and groups', {
-      lights: [{ name: 'L', is_rgb: true, commands: null }, { name: 'M', commands: { digital: null, ushort: 5 } }],
-      blinds: [{ name: 'B', commands: 'x' }],
-      audio_zones: [{ name: 'A', commands: [] }],
-      video_zones: [{ name: 'V', commands: null, sources: {} }, { name: 'W', commands: { digital: null }, sources: 0 }, { name: 'X', sources: [1, 'y', { id: 'z' }] }],
-      hvac: [{ name: 'H', commands: { ushort: null } }],
-      light_presets: [{ name: 0, join_id: 'x', icon: false }],
-      global: { commands: { digital: null } },
-    }],
+    [
+      'empty-text lists',
+      { lights: '', blinds: '', audio_zones: '', video_zones: '', hvac: '', light_presets: '', global: '' },
+    ],
+    [
+      'elements of other types',
+      {
+        lights: [3, 'x', [], true],
+        blinds: [3, 'x'],
+        audio_zones: [[]],
+        video_zones: [7, 'v'],
+        hvac: [false],
+        light_presets: [1, []],
+        global: 'on',
+      },
+    ],
+    [
+      'null commands and groups',
+      {
+        lights: [
+          { name: 'L', is_rgb: true, commands: null },
+          { name: 'M', commands: { digital: null, ushort: 5 } },
+        ],
+        blinds: [{ name: 'B', commands: 'x' }],
+        audio_zones: [{ name: 'A', commands: [] }],
+        video_zones: [
+          { name: 'V', commands: null, sources: {} },
+          { name: 'W', commands: { digital: null }, sources: 0 },
+          { name: 'X', sources: [1, 'y', { id: 'z' }] },
+        ],
+        hvac: [{ name: 'H', commands: { ushort: null } }],
+        light_presets: [{ name: 0, join_id: 'x', icon: false }],
+        global: { commands: { digital: null } },
+      },
+    ],
   ];
   const panels = ['zone', 'lights', 'blinds', 'audio', 'video', 'hvac', 'light-presets', 'global'] as const;
 
@@ -305,9 +393,18 @@ describe('odd shapes that validation accepts', () => {
     }
   });
 
-  it('reads a video zone\'s odd sources as none', async () => {
+  it("reads a video zone's odd sources as none", async () => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ video_zones: [{ name: 'V', sources: {} }, { name: 'W', sources: null }] }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({
+          video_zones: [
+            { name: 'V', sources: {} },
+            { name: 'W', sources: null },
+          ],
+        }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'video', zoneId: 1 });
     expect(ed.inPanel().getAllByRole('button', { name: '▼ Sources (0)' })).toHaveLength(2);
@@ -316,7 +413,9 @@ describe('odd shapes that validation accepts', () => {
 
 describe('text fields', () => {
   it('keeps the caret and the focus when typing mid-text', async () => {
-    const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ blinds: [{ name: 'Volet', commands: {} }] }) }]);
+    const folder = projectFolder([
+      { id: 1, name: 'Salon', data: zoneData({ blinds: [{ name: 'Volet', commands: {} }] }) },
+    ]);
     const ed = await openEditor(folder, { type: 'blinds', zoneId: 1 });
     const user = userEvent.setup();
     const field = ed.inPanel().getByLabelText('Nom') as HTMLInputElement;
@@ -340,4 +439,3 @@ describe('text fields', () => {
     expect(ed.inPanel().getByLabelText('Nom')).toHaveValue(markup);
   });
 });
-

@@ -7,14 +7,7 @@ import type {
   HvacEditorProps,
   LightsEditorProps,
 } from './types';
-import {
-  AddButton,
-  CheckboxField,
-  CommandsSection,
-  IssueLines,
-  TextField,
-  useT,
-} from './DeviceCard';
+import { AddButton, CheckboxField, CommandsSection, IssueLines, TextField, useT } from './DeviceCard';
 import { DeviceListPanel, byPath, zoneIssues } from './DeviceListPanel';
 import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { JoinField } from './JoinNumberInput';
@@ -173,9 +166,7 @@ const audioCategory: Category<AudioZonesEditorProps> = {
   title: (_, t, n) => `🔊 ${t('audio.title')} #${n}`,
   Body: memo(AudioBody),
   remove: (p, i) => p.onDeleteAudioZone(i),
-  AddControl: ({ ops }) => (
-    <AddButton label={useT()('audio.addAudio')} onClick={() => ops.current.onAddAudioZone()} />
-  ),
+  AddControl: ({ ops }) => <AddButton label={useT()('audio.addAudio')} onClick={() => ops.current.onAddAudioZone()} />,
 };
 
 export function AudioZonesEditor(props: AudioZonesEditorProps): ReactNode {
@@ -230,11 +221,7 @@ export function GlobalCommandsEditor({ zone, onUpdateGlobalCommand }: GlobalComm
   const global = asObject(devicesOf(zone.data)?.['global']);
   const issues = zoneIssues(zone).filter((issue) => String(issue.path).includes('Global'));
   const join = (key: string, label: string) => (
-    <JoinField
-      label={label}
-      value={joinAt(global, 'digital', key)}
-      onChange={(v) => onUpdateGlobalCommand(key, v)}
-    />
+    <JoinField label={label} value={joinAt(global, 'digital', key)} onChange={(v) => onUpdateGlobalCommand(key, v)} />
   );
   return (
     <div className={issues.length > 0 ? 'card card-has-error' : 'card'}>

@@ -74,7 +74,9 @@ describe('light presets', () => {
   });
 
   it('gives each of twelve presets exactly its own issues', async () => {
-    const list = Array.from({ length: 12 }, (_, i) => preset(i === 10 ? '' : `P${i}`, i === 10 ? null : i, i === 1 ? '' : 'x'));
+    const list = Array.from({ length: 12 }, (_, i) =>
+      preset(i === 10 ? '' : `P${i}`, i === 10 ? null : i, i === 1 ? '' : 'x'),
+    );
     const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ light_presets: list }) }]);
     const ed = await openEditor(folder, { type: 'light-presets', zoneId: 1 });
     const lines = ed.cards().map((c) => Array.from(c.querySelectorAll('.error-text'), (p) => p.textContent));

@@ -12,7 +12,13 @@ function videoZones(ed: Awaited<ReturnType<typeof openEditor>>, zoneId = 1) {
 
 const twoZones = () =>
   projectFolder([
-    { id: 1, name: 'Salon', data: zoneData({ video_zones: [video('TV', [source(1, 'Box'), source(2, 'Jeux')]), video('Projo', [source(1, 'PC')])] }) },
+    {
+      id: 1,
+      name: 'Salon',
+      data: zoneData({
+        video_zones: [video('TV', [source(1, 'Box'), source(2, 'Jeux')]), video('Projo', [source(1, 'PC')])],
+      }),
+    },
     { id: 2, name: 'Cuisine', data: zoneData({ video_zones: [video('Ecran')] }) },
   ]);
 
@@ -87,15 +93,24 @@ describe('video sources', () => {
     fireEvent.change(b!.getByLabelText('Nom'), { target: { value: 'Console ' } });
     fireEvent.change(b!.getByLabelText('Icône SF Symbol'), { target: { value: 'gamecontroller' } });
     await user.click(b!.getByLabelText('Pavé numérique'));
-    expect(videoZones(ed)[0].sources[1]).toEqual({ id: 0, name: 'Console ', icon: 'gamecontroller', show_keypad: true });
+    expect(videoZones(ed)[0].sources[1]).toEqual({
+      id: 0,
+      name: 'Console ',
+      icon: 'gamecontroller',
+      show_keypad: true,
+    });
     expect(b!.getByLabelText('ID')).toHaveValue(null);
     // Validation counts an id of 0 present.
     expect(ed.cards()[0]!.textContent).not.toContain('ID de source manquant');
   });
 
-  it('shows a source\'s issues on its video zone\'s card and adds sources with the next id', async () => {
+  it("shows a source's issues on its video zone's card and adds sources with the next id", async () => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ video_zones: [{ name: '', commands: { ushort: { source_select: 1 } } }] }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ video_zones: [{ name: '', commands: { ushort: { source_select: 1 } } }] }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'video', zoneId: 1 });
     const user = userEvent.setup();
@@ -113,7 +128,7 @@ describe('video sources', () => {
     ]);
   });
 
-  it('keeps a source confirmation beside the card\'s; Yes on the source deletes only the source', async () => {
+  it("keeps a source confirmation beside the card's; Yes on the source deletes only the source", async () => {
     const ed = await openEditor(twoZones(), { type: 'video', zoneId: 1 });
     const user = userEvent.setup();
     const card = within(ed.cards()[0]!);
@@ -134,7 +149,11 @@ describe('video sources', () => {
     ['its own', 1],
   ])('closes a source confirmation when %s video zone is deleted', async (_label, deleted) => {
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ video_zones: ['A', 'B', 'C'].map((n) => video(n, [source(1, `${n}1`)])) }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ video_zones: ['A', 'B', 'C'].map((n) => video(n, [source(1, `${n}1`)])) }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'video', zoneId: 1 });
     const user = userEvent.setup();
@@ -151,8 +170,12 @@ describe('video sources', () => {
     const ed = await openEditor(twoZones(), { type: 'video', zoneId: 1 });
     const user = userEvent.setup();
     await user.click(ed.cards()[0]!.querySelector<HTMLElement>('.source-header button')!);
-    await user.click(within(ed.cards()[1]!.querySelector<HTMLElement>('.card-header')!).getByRole('button', { name: '🗑️' }));
-    await user.click(within(ed.cards()[1]!.querySelector<HTMLElement>('.card-header')!).getByRole('button', { name: 'Oui' }));
+    await user.click(
+      within(ed.cards()[1]!.querySelector<HTMLElement>('.card-header')!).getByRole('button', { name: '🗑️' }),
+    );
+    await user.click(
+      within(ed.cards()[1]!.querySelector<HTMLElement>('.card-header')!).getByRole('button', { name: 'Oui' }),
+    );
     expect(ed.cards()).toHaveLength(1);
     expect(ed.cards()[0]!.querySelector('.source-header .delete-confirm')).not.toBeNull();
   });

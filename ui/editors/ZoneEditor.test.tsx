@@ -43,7 +43,11 @@ describe('zone settings', () => {
   });
 
   it.each([
-    ['fr', { lights: [{}, {}], blinds: [], hvac: [{}], light_presets: [{}], global: {} }, ['💡 2 lumières', '🪟 0 stores', '❄️ 1 hvac']],
+    [
+      'fr',
+      { lights: [{}, {}], blinds: [], hvac: [{}], light_presets: [{}], global: {} },
+      ['💡 2 lumières', '🪟 0 stores', '❄️ 1 hvac'],
+    ],
     ['en', { video_zones: [], audio_zones: [{}], hvac: [] }, ['🔊 1 audio', '📺 0 video', '❄️ 0 hvac']],
     ['en', { light_presets: [{}], global: {} }, []],
   ] as const)('summarises the present lists (%s)', async (language, devices, entries) => {

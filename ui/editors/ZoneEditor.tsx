@@ -82,9 +82,7 @@ export function ZoneEditor({ zone, zoneId, onUpdateZoneData }: ZoneEditorProps):
                 const value = devices[row.key];
                 if (value === undefined || value === null) return null;
                 return (
-                  <span key={row.key}>
-                    {`${row.emoji} ${asList(value).length} ${t(row.label).toLowerCase()}`}
-                  </span>
+                  <span key={row.key}>{`${row.emoji} ${asList(value).length} ${t(row.label).toLowerCase()}`}</span>
                 );
               })
             : null}

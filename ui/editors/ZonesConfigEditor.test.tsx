@@ -40,15 +40,30 @@ describe('zone list', () => {
   it.each([
     {
       language: 'fr' as const,
-      fields: ['ID', 'Nom de la zone', 'Nom du fichier (modifiable, sans .json)', 'Icône SF Symbol (ex: sofa.fill, bed.double.fill)'],
+      fields: [
+        'ID',
+        'Nom de la zone',
+        'Nom du fichier (modifiable, sans .json)',
+        'Icône SF Symbol (ex: sofa.fill, bed.double.fill)',
+      ],
       charsHint: 'Seuls les lettres, chiffres, tirets et underscores sont autorisés.',
       bin: 'Supprimer',
-      add: { button: '➕ Ajouter une zone', name: 'Nom de la zone', preview: 'Fichier qui sera créé', icon: 'Icône SF Symbol' },
+      add: {
+        button: '➕ Ajouter une zone',
+        name: 'Nom de la zone',
+        preview: 'Fichier qui sera créé',
+        icon: 'Icône SF Symbol',
+      },
       iconHint: 'Quelques icônes : house.fill, sofa.fill, bed.double.fill, fork.knife, desktopcomputer, tv.fill',
     },
     {
       language: 'en' as const,
-      fields: ['ID', 'Zone name', 'File name (editable, without .json)', 'SF Symbol Icon (e.g.: sofa.fill, bed.double.fill)'],
+      fields: [
+        'ID',
+        'Zone name',
+        'File name (editable, without .json)',
+        'SF Symbol Icon (e.g.: sofa.fill, bed.double.fill)',
+      ],
       charsHint: 'Only letters, numbers, dashes and underscores are allowed.',
       bin: 'Delete',
       add: { button: '➕ Add zone', name: 'Zone name', preview: 'File that will be created', icon: 'SF Symbol Icon' },
@@ -70,7 +85,7 @@ describe('zone list', () => {
     expect(form.getByText(c.iconHint)).toBeInTheDocument();
   });
 
-  it('marks repeated ids and shows the store\'s refusal in the error card', async () => {
+  it("marks repeated ids and shows the store's refusal in the error card", async () => {
     const ed = await zoneList([
       { id: 2, name: 'A', data: zoneData({}) },
       { id: 2, name: 'B', data: zoneData({}) },
@@ -169,7 +184,7 @@ describe('zone list', () => {
 });
 
 describe('add form', () => {
-  it('takes the focus, previews the store\'s file name and keeps its text on Cancel', async () => {
+  it("takes the focus, previews the store's file name and keeps its text on Cancel", async () => {
     const ed = await zoneList(zoneFixtures('Salon'));
     await ed.user.click(ed.addButton()!);
     const name = ed.addForm().getByLabelText('Nom de la zone');
@@ -220,7 +235,7 @@ describe('add form', () => {
     expect(ed.addForm().getByLabelText('Icône SF Symbol')).toHaveValue('house.fill');
   });
 
-  it('closes and clears after a refusal too, the store\'s message above the cards', async () => {
+  it("closes and clears after a refusal too, the store's message above the cards", async () => {
     const ed = await zoneList(zoneFixtures('Salon'));
     await ed.user.click(ed.addButton()!);
     await ed.user.type(ed.addForm().getByLabelText('Nom de la zone'), 'Salon');

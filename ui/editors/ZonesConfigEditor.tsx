@@ -174,12 +174,7 @@ function AddZoneForm({
           value={icon}
           onChange={onIcon}
         />
-        <button
-          type="button"
-          className="btn btn-primary"
-          disabled={name.trim() === '' || creating}
-          onClick={onCreate}
-        >
+        <button type="button" className="btn btn-primary" disabled={name.trim() === '' || creating} onClick={onCreate}>
           {t('zonesConfig.createZone')}
         </button>
       </div>
@@ -322,9 +317,7 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
           <span className="card-title">{t('zonesConfig.title')}</span>
         </div>
         <p className="text-muted">
-          {zones.length === 0
-            ? t('zonesConfig.emptyProject')
-            : t('zonesConfig.zonesCount', { count: zones.length })}
+          {zones.length === 0 ? t('zonesConfig.emptyProject') : t('zonesConfig.zonesCount', { count: zones.length })}
         </p>
       </div>
       {error !== null && error !== undefined && error !== '' ? (

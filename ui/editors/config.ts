@@ -12,7 +12,4 @@ function secureUrl(value: unknown, fallback: string): string {
 }
 
 /** The public reference page of the SF Symbols icon set, opened in the system browser. */
-export const SF_SYMBOLS_URL: string = secureUrl(
-  import.meta.env['VITE_SF_SYMBOLS_URL'],
-  DEFAULT_SF_SYMBOLS_URL,
-);
+export const SF_SYMBOLS_URL: string = secureUrl(import.meta.env['VITE_SF_SYMBOLS_URL'], DEFAULT_SF_SYMBOLS_URL);

@@ -47,7 +47,13 @@ interface KindView<K extends DeviceKind> {
 }
 
 const views: { readonly [K in DeviceKind]: KindView<K> } = {
-  lights: { icon: '💡', color: 'var(--color-lights)', label: 'sidebar.lights', panelTitle: '💡 Lumières - ', Editor: LightsEditor },
+  lights: {
+    icon: '💡',
+    color: 'var(--color-lights)',
+    label: 'sidebar.lights',
+    panelTitle: '💡 Lumières - ',
+    Editor: LightsEditor,
+  },
   'light-presets': {
     icon: '🎨',
     color: 'var(--color-presets)',
@@ -55,9 +61,27 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     panelTitle: '🎨 Presets - ',
     Editor: LightPresetsEditor,
   },
-  blinds: { icon: '🪟', color: 'var(--color-blinds)', label: 'sidebar.blinds', panelTitle: '🪟 Stores - ', Editor: BlindsEditor },
-  audio: { icon: '🔊', color: 'var(--color-audio)', label: 'sidebar.audio', panelTitle: '🔊 Audio - ', Editor: AudioZonesEditor },
-  video: { icon: '📺', color: 'var(--color-video)', label: 'sidebar.video', panelTitle: '📺 Vidéo - ', Editor: VideoZonesEditor },
+  blinds: {
+    icon: '🪟',
+    color: 'var(--color-blinds)',
+    label: 'sidebar.blinds',
+    panelTitle: '🪟 Stores - ',
+    Editor: BlindsEditor,
+  },
+  audio: {
+    icon: '🔊',
+    color: 'var(--color-audio)',
+    label: 'sidebar.audio',
+    panelTitle: '🔊 Audio - ',
+    Editor: AudioZonesEditor,
+  },
+  video: {
+    icon: '📺',
+    color: 'var(--color-video)',
+    label: 'sidebar.video',
+    panelTitle: '📺 Vidéo - ',
+    Editor: VideoZonesEditor,
+  },
   hvac: { icon: '❄️', color: 'var(--color-hvac)', label: 'sidebar.hvac', panelTitle: '❄️ HVAC - ', Editor: HvacEditor },
   global: {
     icon: '⚡',

@@ -83,10 +83,7 @@ export function selectByPath(
  * Preset cards pick their issues by id: the issue's own zone file name, "-preset-", the card's
  * 0-based index and "-". The index text has no leading zeros, so at most one card matches.
  */
-export function selectPresetIssues(
-  issues: readonly ValidationIssue[],
-  count: number,
-): ValidationIssue[][] {
+export function selectPresetIssues(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
   const result: ValidationIssue[][] = Array.from({ length: count }, () => []);
   for (const issue of issues) {
     const id = String(issue.id);
@@ -100,24 +97,15 @@ export function selectPresetIssues(
   return result;
 }
 
-export function selectPresetIssuesPlain(
-  issues: readonly ValidationIssue[],
-  count: number,
-): ValidationIssue[][] {
+export function selectPresetIssuesPlain(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
   return Array.from({ length: count }, (_, index) =>
-    issues.filter((issue) =>
-      String(issue.id).startsWith(`${String(issue.zoneFilename)}-preset-${index}-`),
-    ),
+    issues.filter((issue) => String(issue.id).startsWith(`${String(issue.zoneFilename)}-preset-${index}-`)),
   );
 }
 
 const sameIssue = (a: ValidationIssue, b: ValidationIssue): boolean =>
   a === b ||
-  (a.id === b.id &&
-    a.path === b.path &&
-    a.field === b.field &&
-    a.message === b.message &&
-    a.severity === b.severity);
+  (a.id === b.id && a.path === b.path && a.field === b.field && a.message === b.message && a.severity === b.severity);
 
 /** Keeps the previous array when the content is unchanged, so memoised cards skip a render. */
 export function sameIssues(

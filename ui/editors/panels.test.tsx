@@ -121,7 +121,16 @@ describe('the panel of each device kind edits the selected zone', () => {
 
   it('video: adds a source to the card it was asked on', async () => {
     const folder = projectFolder([
-      { id: 0, name: 'Cave', data: zoneData({ video_zones: [{ name: 'A', commands: {}, sources: [] }, { name: 'B', commands: {}, sources: [] }] }) },
+      {
+        id: 0,
+        name: 'Cave',
+        data: zoneData({
+          video_zones: [
+            { name: 'A', commands: {}, sources: [] },
+            { name: 'B', commands: {}, sources: [] },
+          ],
+        }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'video', zoneId: 0 });
     fireEvent.click(within(ed.cards()[1]!).getByRole('button', { name: '➕ Ajouter une source' }));

@@ -2,12 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { validateZone } from '../model';
 import type { ValidationIssue } from '../model';
 import { reconcileKeys } from './hooks';
-import {
-  selectByPath,
-  selectByPathPlain,
-  selectPresetIssues,
-  selectPresetIssuesPlain,
-} from './issueSelection';
+import { selectByPath, selectByPathPlain, selectPresetIssues, selectPresetIssuesPlain } from './issueSelection';
 import { itemLabel } from './shape';
 
 const light = (name: unknown) => ({ name, is_rgb: false, commands: { digital: {}, ushort: {} } });
@@ -30,14 +25,24 @@ describe('card issue selection', () => {
       'Lights > ',
       (cards) => {
         const ownersOfFirst = new Set(cards[0]!.map((id) => id.split('-')[2]));
-        expect([...ownersOfFirst].sort((a, b) => Number(a) - Number(b))).toEqual(
-          ['0', '9', '10', '11', '12', '13', '14', '15', '16', '17', '18'],
-        );
+        expect([...ownersOfFirst].sort((a, b) => Number(a) - Number(b))).toEqual([
+          '0',
+          '9',
+          '10',
+          '11',
+          '12',
+          '13',
+          '14',
+          '15',
+          '16',
+          '17',
+          '18',
+        ]);
         expect(new Set(cards[1]!.map((id) => id.split('-')[2]))).toEqual(new Set(['1']));
       },
     ],
     [
-      'two lights of the same name show each other\'s issues',
+      "two lights of the same name show each other's issues",
       'Salon',
       [light('Spot'), light('Spot'), light('Lampe')],
       'Lights > ',
@@ -91,9 +96,7 @@ describe('card issue selection', () => {
       const zoneName = zoneNames[rand(zoneNames.length)]!;
       const issues = issuesOf(zoneName, 'z', { lights });
       const labels = labelsOf(lights, 'Lumière #');
-      expect(selectByPath(issues, 'Lights > ', labels)).toEqual(
-        selectByPathPlain(issues, 'Lights > ', labels),
-      );
+      expect(selectByPath(issues, 'Lights > ', labels)).toEqual(selectByPathPlain(issues, 'Lights > ', labels));
     }
   });
 
@@ -117,7 +120,12 @@ describe('card issue selection', () => {
       severity: 'warning',
       zoneFilename: 'z',
     });
-    const issues = [fake('z-preset-01-name'), fake('z-preset-1x-name'), fake('y-preset-0-name'), fake('z-preset-2-name')];
+    const issues = [
+      fake('z-preset-01-name'),
+      fake('z-preset-1x-name'),
+      fake('y-preset-0-name'),
+      fake('z-preset-2-name'),
+    ];
     expect(ids(selectPresetIssues(issues, 3))).toEqual([[], [], ['z-preset-2-name']]);
     expect(selectPresetIssues(issues, 3)).toEqual(selectPresetIssuesPlain(issues, 3));
   });

@@ -28,12 +28,18 @@ type Editor = Awaited<ReturnType<typeof openEditor>>;
 
 async function openLong(type: 'lights' | 'blinds' | 'video' | 'light-presets', count: number) {
   // Unnamed presets are titled by position, as the other cards are.
-  const list = Array.from({ length: count }, (_, i) => (type === 'light-presets' ? { ...light(i), name: '' } : light(i)));
+  const list = Array.from({ length: count }, (_, i) =>
+    type === 'light-presets' ? { ...light(i), name: '' } : light(i),
+  );
   const key = { lights: 'lights', blinds: 'blinds', video: 'video_zones', 'light-presets': 'light_presets' }[type];
   const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ [key]: list }) }]);
   const ed = await openEditor(folder, { type, zoneId: 1 });
   const main = ed.panel();
-  Object.defineProperty(main, 'scrollTop', { configurable: true, get: () => scrolled, set: (v: number) => (scrolled = v) });
+  Object.defineProperty(main, 'scrollTop', {
+    configurable: true,
+    get: () => scrolled,
+    set: (v: number) => (scrolled = v),
+  });
   Object.defineProperty(main, 'clientHeight', { configurable: true, get: () => VIEW });
   scrollTo(ed, 0);
   return ed;
@@ -132,18 +138,30 @@ describe('long device lists', () => {
   it('shows each drawn card the issues of the plain rule, wherever the list is scrolled', async () => {
     // Unnamed: "Lumière #1" also matches #10 to #19 and #100 to #150, "Lumière #12" #120 to #129.
     const folder = projectFolder([
-      { id: 1, name: 'Salon', data: zoneData({ lights: Array.from({ length: 150 }, () => ({ ...light(0), name: '' })) }) },
+      {
+        id: 1,
+        name: 'Salon',
+        data: zoneData({ lights: Array.from({ length: 150 }, () => ({ ...light(0), name: '' })) }),
+      },
     ]);
     const ed = await openEditor(folder, { type: 'lights', zoneId: 1 });
     const main = ed.panel();
-    Object.defineProperty(main, 'scrollTop', { configurable: true, get: () => scrolled, set: (v: number) => (scrolled = v) });
+    Object.defineProperty(main, 'scrollTop', {
+      configurable: true,
+      get: () => scrolled,
+      set: (v: number) => (scrolled = v),
+    });
     Object.defineProperty(main, 'clientHeight', { configurable: true, get: () => VIEW });
     const errors = ed.state().loadedZones.get(1)!.errors;
     for (const y of [0, LIST_TOP + 11 * FIRST_GUESS_PX, LIST_TOP + 120 * FIRST_GUESS_PX]) {
       scrollTo(ed, y);
       const numbers = drawn(ed);
       expect(numbers.length).toBeLessThan(150);
-      const expected = selectByPathPlain(errors, 'Lights > ', numbers.map((n) => `Lumière #${n}`));
+      const expected = selectByPathPlain(
+        errors,
+        'Lights > ',
+        numbers.map((n) => `Lumière #${n}`),
+      );
       const shown = ed.cards().map((c) => Array.from(c.querySelectorAll('.error-text'), (p) => p.textContent));
       expect(shown).toEqual(expected.map((issues) => issues.map((i) => `⚠️ ${i.field}: ${i.message}`)));
     }

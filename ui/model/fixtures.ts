@@ -44,7 +44,8 @@ export function bigZone(count: number, assigned: boolean): ZoneData {
         for (const key of Object.keys(group)) group[key] = join++;
       }
       if (list === 'light_presets') record.join_id = join++;
-      if (i % 10 === 0) record.commands = { ...record.commands, digital: { ...record.commands?.digital, power_on: null } };
+      if (i % 10 === 0)
+        record.commands = { ...record.commands, digital: { ...record.commands?.digital, power_on: null } };
     }
     if (list === 'video_zones') {
       record.sources = [newVideoSource(1), { ...newVideoSource(2), name: assigned ? 'Apple TV "salon"' : '' }];

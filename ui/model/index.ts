@@ -55,4 +55,11 @@ export {
   validateZoneFields,
 } from './validation';
 export type { DeviceChanges, DeviceKind, KindChanges, SetLoadedZones } from './mutations';
-export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, deviceKinds, nextSourceId } from './mutations';
+export {
+  DeviceMutations,
+  applyDeviceChange,
+  collectIssues,
+  deviceChanges,
+  deviceKinds,
+  nextSourceId,
+} from './mutations';

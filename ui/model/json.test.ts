@@ -45,7 +45,11 @@ describe('stringifyJson: the file form', () => {
   it.each([
     ['empty object and list as elements', [{}, [], [[]]], '[\n  {},\n  [],\n  [\n    []\n  ]\n]'],
     ['booleans and null', [true, false, null], '[\n  true,\n  false,\n  null\n]'],
-    ['undefined member left out, undefined element as null', [{ a: undefined, b: 1 }, undefined], '[\n  {\n    "b": 1\n  },\n  null\n]'],
+    [
+      'undefined member left out, undefined element as null',
+      [{ a: undefined, b: 1 }, undefined],
+      '[\n  {\n    "b": 1\n  },\n  null\n]',
+    ],
     ['only undefined members', { a: undefined }, '{}'],
     ['top-level scalar', 'x', '"x"'],
   ])('%s', (_name, value, expected) => {
@@ -86,7 +90,12 @@ describe('stringifyJson: the file form', () => {
   });
 
   it('writes only own members even when Object.prototype has an enumerable one', () => {
-    Object.defineProperty(Object.prototype, 'polluted', { value: 1, enumerable: true, configurable: true, writable: true });
+    Object.defineProperty(Object.prototype, 'polluted', {
+      value: 1,
+      enumerable: true,
+      configurable: true,
+      writable: true,
+    });
     let text: string;
     try {
       text = stringifyJson({ a: { b: 1 } });
@@ -107,12 +116,27 @@ describe('parseJson', () => {
     expect(parseJson('\ufeff{"a": [1, "é"]}')).toEqual({ a: [1, 'é'] });
   });
 
-  it.each(['', '\ufeff', '{', '{"a":}', "{'a':1}", '[1,]', '01', 'nul', '"\\x"', '"a\nb"', '\ufeff\ufeff{}', '{} {}', '{"1":}', '{"1":1,}', '["1":2]', '{"1":"x}', '{"1":1} x'])(
-    'throws a SyntaxError on %j',
-    (text) => {
-      expect(() => parseJson(text)).toThrow(SyntaxError);
-    },
-  );
+  it.each([
+    '',
+    '\ufeff',
+    '{',
+    '{"a":}',
+    "{'a':1}",
+    '[1,]',
+    '01',
+    'nul',
+    '"\\x"',
+    '"a\nb"',
+    '\ufeff\ufeff{}',
+    '{} {}',
+    '{"1":}',
+    '{"1":1,}',
+    '["1":2]',
+    '{"1":"x}',
+    '{"1":1} x',
+  ])('throws a SyntaxError on %j', (text) => {
+    expect(() => parseJson(text)).toThrow(SyntaxError);
+  });
 
   /** Our output with the layout removed, to compare with a one-line text. */
   const compact = (value: unknown): string => stringifyJson(value).replace(/\n */g, '').replace(/": /g, '":');
@@ -120,15 +144,27 @@ describe('parseJson', () => {
   it.each([
     ['plain object', '{"b":1,"a":{"d":[true,null],"c":"x"}}', '{"b":1,"a":{"d":[true,null],"c":"x"}}'],
     ['integer-like names', '{"b":1,"10":2,"2":4}', '{"b":1,"10":2,"2":4}'],
-    ['nested integer-like names', '{"z":{"b":{"9":0,"x":1,"0":2}},"1":[{"3":3,"2":2}]}', '{"z":{"b":{"9":0,"x":1,"0":2}},"1":[{"3":3,"2":2}]}'],
-    ['escaped names and texts', '{"\\u0031":"\\"q\\"\\n","a\\\\b":"\\ud83d\\ude00","0":"\u00e9"}', '{"1":"\\"q\\"\\n","a\\\\b":"\ud83d\ude00","0":"\u00e9"}'],
+    [
+      'nested integer-like names',
+      '{"z":{"b":{"9":0,"x":1,"0":2}},"1":[{"3":3,"2":2}]}',
+      '{"z":{"b":{"9":0,"x":1,"0":2}},"1":[{"3":3,"2":2}]}',
+    ],
+    [
+      'escaped names and texts',
+      '{"\\u0031":"\\"q\\"\\n","a\\\\b":"\\ud83d\\ude00","0":"\u00e9"}',
+      '{"1":"\\"q\\"\\n","a\\\\b":"\ud83d\ude00","0":"\u00e9"}',
+    ],
     ['numbers', '{"1":[-0,1e21,1.5E-7,-12.5e+3,0,3]}', '{"1":[-0,1000000000000000000000,1.5e-7,-12500,0,3]}'],
     ['spaces between tokens', ' { "7" : [ 1 , { } ] , "a" : "" } ', '{"7":[1,{}],"a":""}'],
     ['texts that start with digits', '{"b":["1",{"c":"2"}],"3":"4:"}', '{"b":["1",{"c":"2"}],"3":"4:"}'],
     ['a quoted digit inside a name', '{"b":1,"a\\"1":2,"0":3}', '{"b":1,"a\\"1":2,"0":3}'],
     ['a quoted digit inside a text', '{"b":"x\\"1\\":y","0":3}', '{"b":"x\\"1\\":y","0":3}'],
     ['a text ending in a backslash', '{"b":"x\\\\","1":3}', '{"b":"x\\\\","1":3}'],
-    ['names starting with a control character', '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}', '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}'],
+    [
+      'names starting with a control character',
+      '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}',
+      '{"b":1,"\\u0001x":2,"\\u0001":3,"1":4,"\\u0002":5}',
+    ],
   ])('reads %s with the values of JSON.parse and the order of the text', (_name, text, expected) => {
     const value = parseJson(text);
     expect(JSON.stringify(value)).toBe(JSON.stringify(JSON.parse(text)));
@@ -217,7 +253,13 @@ describe('withMember and withMembers', () => {
     ['an existing member keeps its place', { a: 1, b: 2, c: 3 }, 'b', 9, '{"a":1,"b":9,"c":3}'],
     ['a new member goes last', { b: 1, a: 2 }, 'c', 3, '{"b":1,"a":2,"c":3}'],
     ['a new integer-like member goes last', { b: 1, a: 2 }, '7', 3, '{"b":1,"a":2,"7":3}'],
-    ['an existing integer-like member keeps its place', parseJson('{"b":1,"10":2,"2":4}') as object, '10', 5, '{"b":1,"10":5,"2":4}'],
+    [
+      'an existing integer-like member keeps its place',
+      parseJson('{"b":1,"10":2,"2":4}') as object,
+      '10',
+      5,
+      '{"b":1,"10":5,"2":4}',
+    ],
     ['a new member after integer-like ones', parseJson('{"b":1,"10":2}') as object, '3', 0, '{"b":1,"10":2,"3":0}'],
   ])('%s', (_name, obj, key, value, expected) => {
     const before = stringifyJson(obj);

@@ -109,7 +109,11 @@ export function parseJson(text: string): unknown {
   if (marked === null) {
     const value: unknown = JSON.parse(source);
     // The engine's parser does not recurse, so depth is checked on the tree it built.
-    if (typeof value === 'object' && value !== null && exceedsDepth(value, MAX_JSON_DEPTH, !prototypeHasEnumerables())) {
+    if (
+      typeof value === 'object' &&
+      value !== null &&
+      exceedsDepth(value, MAX_JSON_DEPTH, !prototypeHasEnumerables())
+    ) {
       throw new SyntaxError(tooDeep);
     }
     return value;

@@ -12,7 +12,15 @@ import {
   newVideoZone,
   newZoneData,
 } from './records';
-import type { HVACUnit, LoadedZone, LoadedZonesMap, ReadonlyLoadedZones, ValidationIssue, ZoneData, ZoneDevices } from './records';
+import type {
+  HVACUnit,
+  LoadedZone,
+  LoadedZonesMap,
+  ReadonlyLoadedZones,
+  ValidationIssue,
+  ZoneData,
+  ZoneDevices,
+} from './records';
 import { validateZone } from './validation';
 
 vi.mock('../analytics', () => ({ trackDeviceAdded: vi.fn() }));
@@ -81,39 +89,84 @@ describe('DeviceMutations', () => {
 
   // list, template, add, rename the added record, set one of its joins [group, key], delete the first.
   it.each<[string, () => unknown, Step, Step, Step | null, [string, string] | null, Step]>([
-    ['lights', newLight, (o) => o.addLight(1), (o) => o.updateLight(1, 1, { name: 'X' }),
-      (o) => o.updateLightCommand(1, 1, 'ushort', 'red', 7), ['ushort', 'red'], (o) => o.deleteLight(1, 0)],
-    ['light_presets', newLightPreset, (o) => o.addLightPreset(1), (o) => o.updateLightPreset(1, 1, { name: 'X' }),
-      null, null, (o) => o.deleteLightPreset(1, 0)],
-    ['blinds', newBlind, (o) => o.addBlind(1), (o) => o.updateBlind(1, 1, { name: 'X' }),
-      (o) => o.updateBlindCommand(1, 1, 'up', 7), ['digital', 'up'], (o) => o.deleteBlind(1, 0)],
-    ['audio_zones', newAudioZone, (o) => o.addAudioZone(1), (o) => o.updateAudioZone(1, 1, { name: 'X' }),
-      (o) => o.updateAudioCommand(1, 1, 'digital', 'mute_toggle', 7), ['digital', 'mute_toggle'], (o) => o.deleteAudioZone(1, 0)],
-    ['video_zones', newVideoZone, (o) => o.addVideoZone(1), (o) => o.updateVideoZone(1, 1, { name: 'X' }),
-      (o) => o.updateVideoCommand(1, 1, 'ushort', 'source_select', 7), ['ushort', 'source_select'], (o) => o.deleteVideoZone(1, 0)],
-    ['hvac', newHVAC, (o) => o.addHVAC(1), (o) => o.updateHVAC(1, 1, { name: 'X' }),
-      (o) => o.updateHVACCommand(1, 1, 'current_temperature', 7), ['ushort', 'current_temperature'], (o) => o.deleteHVAC(1, 0)],
-  ])('%s: add, update, set a join and delete change that list only', (list, template, add, rename, join, joinAt, remove) => {
-    const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
-    const before = devicesOf(store.state.loadedZones);
-    const others = () => Object.entries(devicesOf(store.state.loadedZones)).filter(([key]) => key !== list);
-    const records = () => devicesOf(store.state.loadedZones)[list] as Array<Record<string, any>>;
+    [
+      'lights',
+      newLight,
+      (o) => o.addLight(1),
+      (o) => o.updateLight(1, 1, { name: 'X' }),
+      (o) => o.updateLightCommand(1, 1, 'ushort', 'red', 7),
+      ['ushort', 'red'],
+      (o) => o.deleteLight(1, 0),
+    ],
+    [
+      'light_presets',
+      newLightPreset,
+      (o) => o.addLightPreset(1),
+      (o) => o.updateLightPreset(1, 1, { name: 'X' }),
+      null,
+      null,
+      (o) => o.deleteLightPreset(1, 0),
+    ],
+    [
+      'blinds',
+      newBlind,
+      (o) => o.addBlind(1),
+      (o) => o.updateBlind(1, 1, { name: 'X' }),
+      (o) => o.updateBlindCommand(1, 1, 'up', 7),
+      ['digital', 'up'],
+      (o) => o.deleteBlind(1, 0),
+    ],
+    [
+      'audio_zones',
+      newAudioZone,
+      (o) => o.addAudioZone(1),
+      (o) => o.updateAudioZone(1, 1, { name: 'X' }),
+      (o) => o.updateAudioCommand(1, 1, 'digital', 'mute_toggle', 7),
+      ['digital', 'mute_toggle'],
+      (o) => o.deleteAudioZone(1, 0),
+    ],
+    [
+      'video_zones',
+      newVideoZone,
+      (o) => o.addVideoZone(1),
+      (o) => o.updateVideoZone(1, 1, { name: 'X' }),
+      (o) => o.updateVideoCommand(1, 1, 'ushort', 'source_select', 7),
+      ['ushort', 'source_select'],
+      (o) => o.deleteVideoZone(1, 0),
+    ],
+    [
+      'hvac',
+      newHVAC,
+      (o) => o.addHVAC(1),
+      (o) => o.updateHVAC(1, 1, { name: 'X' }),
+      (o) => o.updateHVACCommand(1, 1, 'current_temperature', 7),
+      ['ushort', 'current_temperature'],
+      (o) => o.deleteHVAC(1, 0),
+    ],
+  ])(
+    '%s: add, update, set a join and delete change that list only',
+    (list, template, add, rename, join, joinAt, remove) => {
+      const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
+      const before = devicesOf(store.state.loadedZones);
+      const others = () => Object.entries(devicesOf(store.state.loadedZones)).filter(([key]) => key !== list);
+      const records = () => devicesOf(store.state.loadedZones)[list] as Array<Record<string, any>>;
 
-    add(ops);
-    expect(records()).toEqual([...(before[list] as unknown[]), template()]);
-    rename(ops);
-    expect(records()[1]!.name).toBe('X');
-    if (join && joinAt) {
-      join(ops);
-      expect(records()[1]!.commands[joinAt[0]][joinAt[1]]).toBe(7);
-    }
-    remove(ops);
-    expect(records()).toHaveLength(1);
-    expect(records()[0]!.name).toBe('X');
-    // Every other member is the very one it was.
-    for (const [key, value] of others()) expect(value, key).toBe(before[key]);
-    expect(store.state.allErrors).toEqual(store.state.loadedZones.get(1)!.errors);
-  });
+      add(ops);
+      expect(records()).toEqual([...(before[list] as unknown[]), template()]);
+      rename(ops);
+      expect(records()[1]!.name).toBe('X');
+      if (join && joinAt) {
+        join(ops);
+        expect(records()[1]!.commands[joinAt[0]][joinAt[1]]).toBe(7);
+      }
+      remove(ops);
+      expect(records()).toHaveLength(1);
+      expect(records()[0]!.name).toBe('X');
+      // Every other member is the very one it was.
+      for (const [key, value] of others()) expect(value, key).toBe(before[key]);
+      expect(store.state.allErrors).toEqual(store.state.loadedZones.get(1)!.errors);
+    },
+  );
 
   it('sets a global join and leaves every list as it was', () => {
     const { ops, store } = bind(mapOf(loaded(1, 'a', everyList())));
@@ -186,8 +239,15 @@ describe('DeviceMutations', () => {
     const zones = [...store.state.loadedZones.values()];
     expect(store.state.allErrors).toEqual(zones.flatMap((zone) => zone.errors));
     expect(store.state.allErrors.map((issue) => issue.id)).toEqual([
-      'a-blind-0-up', 'a-blind-0-stop', 'a-blind-0-down',
-      'b-light-0-power_on', 'b-light-0-power_off', 'b-light-0-intensity', 'b-light-0-red', 'b-light-0-green', 'b-light-0-blue',
+      'a-blind-0-up',
+      'a-blind-0-stop',
+      'a-blind-0-down',
+      'b-light-0-power_on',
+      'b-light-0-power_off',
+      'b-light-0-intensity',
+      'b-light-0-red',
+      'b-light-0-green',
+      'b-light-0-blue',
     ]);
   });
 
@@ -197,7 +257,10 @@ describe('DeviceMutations', () => {
     ops.updateBlind(1, 0, { name: 'Volet' });
     ops.addVideoSource(1, 0);
     ops.addVideoSource(1, 0);
-    const devices = devicesOf(store.state.loadedZones) as { blinds: Array<{ name: string }>; video_zones: Array<{ sources: Array<{ id: number }> }> };
+    const devices = devicesOf(store.state.loadedZones) as {
+      blinds: Array<{ name: string }>;
+      video_zones: Array<{ sources: Array<{ id: number }> }>;
+    };
     expect(devices.blinds.map((blind) => blind.name)).toEqual(['Volet']);
     // The second addition sees the first even though the operations were bound to the old map.
     expect(devices.video_zones[0]!.sources.map((source) => source.id)).toEqual([1, 2]);
@@ -206,18 +269,33 @@ describe('DeviceMutations', () => {
 
 describe('device changes on the loaded zones map', () => {
   it('addLight(true) creates lights as the last member of devices, with 5 errors and 1 warning more', () => {
-    const before = mapOf(loaded(1, 'a', withDevices({ blinds: [], global: { commands: { digital: { power_on: 1, power_off: 2 } } } })));
+    const before = mapOf(
+      loaded(1, 'a', withDevices({ blinds: [], global: { commands: { digital: { power_on: 1, power_off: 2 } } } })),
+    );
     const after = deviceChanges.addLight(before, 1, true);
     const devices = devicesOf(after);
     expect(Object.keys(devices)).toEqual(['blinds', 'global', 'lights']);
-    expect(devices.lights).toEqual([{ ...newLight(), name: 'Lumière RGB', is_rgb: true, commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null, red: null, green: null, blue: null } } }]);
+    expect(devices.lights).toEqual([
+      {
+        ...newLight(),
+        name: 'Lumière RGB',
+        is_rgb: true,
+        commands: {
+          digital: { power_on: null, power_off: null },
+          ushort: { intensity: null, red: null, green: null, blue: null },
+        },
+      },
+    ]);
     const added = { errors: 0, warnings: 0 };
     for (const issue of after.get(1)!.errors) added[issue.severity === 'error' ? 'errors' : 'warnings']++;
     expect(added).toEqual({ errors: 5, warnings: 1 });
   });
 
   it('addBlind on data without devices adds devices last, holding only the blind list', () => {
-    const after = deviceChanges.addBlind(mapOf(loaded(1, 'a', { zone_id: 1, room_name: 'A', ws_url: 'ws://a', extra: true })), 1);
+    const after = deviceChanges.addBlind(
+      mapOf(loaded(1, 'a', { zone_id: 1, room_name: 'A', ws_url: 'ws://a', extra: true })),
+      1,
+    );
     const data = after.get(1)!.data as unknown as Record<string, unknown>;
     expect(Object.keys(data)).toEqual(['zone_id', 'room_name', 'ws_url', 'extra', 'devices']);
     expect(data.devices).toEqual({ blinds: [newBlind()] });
@@ -249,19 +327,30 @@ describe('device changes on the loaded zones map', () => {
     map = deviceChanges.updateLightCommand(map, 1, 0, 'ushort', 'red', 7);
     map = deviceChanges.updateLightCommand(map, 1, 0, 'ushort', 'intensity', 0);
     const light = (devicesOf(map).lights as Array<{ commands: { ushort: object } }>)[0]!;
-    expect(light.commands.ushort).toEqual({ intensity: 0 , red: 7 });
+    expect(light.commands.ushort).toEqual({ intensity: 0, red: 7 });
     expect(Object.keys(light.commands.ushort)).toEqual(['intensity', 'red']);
   });
 
   it.each([
     ['commands absent', { name: 'L' }, { name: 'L', commands: { ushort: { red: 1 } } }],
-    ['group absent', { commands: { digital: {} }, name: 'L' }, { commands: { digital: {}, ushort: { red: 1 } }, name: 'L' }],
+    [
+      'group absent',
+      { commands: { digital: {} }, name: 'L' },
+      { commands: { digital: {}, ushort: { red: 1 } }, name: 'L' },
+    ],
     ['commands a text', { name: 'L', commands: 'abc' }, { name: 'L', commands: { ushort: { red: 1 } } }],
     ['group a list', { name: 'L', commands: { ushort: [5] } }, { name: 'L', commands: { ushort: { red: 1 } } }],
     ['record a text', 'lamp', { commands: { ushort: { red: 1 } } }],
     ['record a list', [1], { commands: { ushort: { red: 1 } } }],
   ])('a command change creates what is missing at the end, %s treated as empty', (_name, record, expected) => {
-    const after = deviceChanges.updateLightCommand(mapOf(loaded(1, 'a', withDevices({ lights: [record] }))), 1, 0, 'ushort', 'red', 1);
+    const after = deviceChanges.updateLightCommand(
+      mapOf(loaded(1, 'a', withDevices({ lights: [record] }))),
+      1,
+      0,
+      'ushort',
+      'red',
+      1,
+    );
     const light = (devicesOf(after).lights as unknown[])[0];
     expect(JSON.stringify(light)).toBe(JSON.stringify(expected));
   });
@@ -282,18 +371,31 @@ describe('device changes on the loaded zones map', () => {
     ['absent', {}],
     ['a text', { global: 'on' }],
     ['true', { global: true }],
-  ])('updateGlobalCommand with global %s creates global, commands and digital holding only the key', (_name, devices) => {
-    const after = deviceChanges.updateGlobalCommand(mapOf(loaded(1, 'a', withDevices({ lights: [], ...devices }))), 1, 'power_on', 4);
-    expect(devicesOf(after)).toEqual({ lights: [], global: { commands: { digital: { power_on: 4 } } } });
-  });
+  ])(
+    'updateGlobalCommand with global %s creates global, commands and digital holding only the key',
+    (_name, devices) => {
+      const after = deviceChanges.updateGlobalCommand(
+        mapOf(loaded(1, 'a', withDevices({ lights: [], ...devices }))),
+        1,
+        'power_on',
+        4,
+      );
+      expect(devicesOf(after)).toEqual({ lights: [], global: { commands: { digital: { power_on: 4 } } } });
+    },
+  );
 
   it('merges a partial shallowly: existing members keep their place, new ones go last', () => {
     const record = { icon: 'a', name: 'P', join_id: 1, extra: { keep: true } };
-    const after = deviceChanges.updateLightPreset(mapOf(loaded(1, 'a', withDevices({ light_presets: [record] }))), 1, 0, {
-      join_id: null,
-      note: 'n',
-      name: 'Q',
-    } as never);
+    const after = deviceChanges.updateLightPreset(
+      mapOf(loaded(1, 'a', withDevices({ light_presets: [record] }))),
+      1,
+      0,
+      {
+        join_id: null,
+        note: 'n',
+        name: 'Q',
+      } as never,
+    );
     const merged = (devicesOf(after).light_presets as object[])[0]!;
     expect(memberOrder(merged)).toEqual(['icon', 'name', 'join_id', 'extra', 'note']);
     expect(merged).toEqual({ icon: 'a', name: 'Q', join_id: null, extra: { keep: true }, note: 'n' });
@@ -396,7 +498,14 @@ describe('device changes on the loaded zones map', () => {
       '  }',
       '}',
     ].join('\n');
-    const after = deviceChanges.updateLightCommand(mapOf(loaded(1, 'a', parseJson(text))), 1, 0, 'digital', 'power_on', 0);
+    const after = deviceChanges.updateLightCommand(
+      mapOf(loaded(1, 'a', parseJson(text))),
+      1,
+      0,
+      'digital',
+      'power_on',
+      0,
+    );
     expect(stringifyJson(after.get(1)!.data)).toBe(text.replace('"power_on": null', '"power_on": 0'));
     const cleared = deviceChanges.updateLightCommand(after, 1, 0, 'digital', 'power_off', null);
     expect(stringifyJson(cleared.get(1)!.data)).toContain('"power_off": null');
@@ -416,8 +525,10 @@ describe('device changes on the loaded zones map', () => {
 });
 
 describe('video sources', () => {
-  const video = (sources?: unknown) => loaded(1, 'a', withDevices({ video_zones: [sources === undefined ? { name: 'V' } : { name: 'V', sources }] }));
-  const sourcesOf = (map: ReadonlyLoadedZones) => (devicesOf(map).video_zones as Array<{ sources: unknown }>)[0]!.sources;
+  const video = (sources?: unknown) =>
+    loaded(1, 'a', withDevices({ video_zones: [sources === undefined ? { name: 'V' } : { name: 'V', sources }] }));
+  const sourcesOf = (map: ReadonlyLoadedZones) =>
+    (devicesOf(map).video_zones as Array<{ sources: unknown }>)[0]!.sources;
 
   it.each([
     ['ids 1, 5 and 2', [{ id: 1 }, { id: 5 }, { id: 2 }], 6],
@@ -430,7 +541,10 @@ describe('video sources', () => {
   ])('the next source id after %s is %s', (_name, sources, expected) => {
     const map = mapOf(video(sources));
     expect(nextSourceId(map, 1, 0)).toBe(expected);
-    expect(sourcesOf(deviceChanges.addVideoSource(map, 1, 0))).toEqual([...(Array.isArray(sources) ? sources : []), newVideoSource(expected)]);
+    expect(sourcesOf(deviceChanges.addVideoSource(map, 1, 0))).toEqual([
+      ...(Array.isArray(sources) ? sources : []),
+      newVideoSource(expected),
+    ]);
   });
 
   it.each([

@@ -146,8 +146,12 @@ export function nextSourceId(map: ReadonlyLoadedZones, zoneId: number, videoInde
 
 type Change<A extends unknown[]> = (map: ReadonlyLoadedZones, zoneId: number, ...args: A) => LoadedZonesMap;
 
-function updater<A extends unknown[]>(key: ListKey, change: (list: readonly unknown[], ...args: A) => unknown[]): Change<A> {
-  return (map, zoneId, ...args) => applyDeviceChange(map, zoneId, (devices) => changeList(devices, key, (list) => change(list, ...args)));
+function updater<A extends unknown[]>(
+  key: ListKey,
+  change: (list: readonly unknown[], ...args: A) => unknown[],
+): Change<A> {
+  return (map, zoneId, ...args) =>
+    applyDeviceChange(map, zoneId, (devices) => changeList(devices, key, (list) => change(list, ...args)));
 }
 
 const mergeAt = (list: readonly unknown[], index: number, partial: object) =>
@@ -159,7 +163,9 @@ const appendOf = (template: () => unknown) => (list: readonly unknown[]) => [...
 /** A command change whose group the caller names. */
 function groupJoin(key: ListKey): Change<[index: number, group: JoinGroupName, key: string, value: JoinNumber]> {
   return (map, zoneId, index, group, joinKey, value) =>
-    applyDeviceChange(map, zoneId, (devices) => changeList(devices, key, (list) => joinAt(group)(list, index, joinKey, value)));
+    applyDeviceChange(map, zoneId, (devices) =>
+      changeList(devices, key, (list) => joinAt(group)(list, index, joinKey, value)),
+    );
 }
 
 interface KindRow<K extends string, C extends Record<string, Change<never[]>>> {
@@ -174,7 +180,11 @@ interface KindRow<K extends string, C extends Record<string, Change<never[]>>> {
   /** The kind's operations, as pure changes of the loaded zones map. */
   changes: C;
   /** The usage event each addition reports, from the addition's arguments. */
-  added?: { readonly [N in keyof C]?: (...args: Parameters<C[N]> extends [unknown, unknown, ...infer A] ? A : never) => DeviceType };
+  added?: {
+    readonly [N in keyof C]?: (
+      ...args: Parameters<C[N]> extends [unknown, unknown, ...infer A] ? A : never
+    ) => DeviceType;
+  };
 }
 
 const kindRow = <const K extends string, C extends Record<string, Change<never[]>>>(row: KindRow<K, C>) => row;
@@ -193,9 +203,9 @@ export const deviceKinds = [
       updateLight: updater('lights', mergeAt) as Change<[index: number, partial: Partial<Light>]>,
       updateLightCommand: groupJoin('lights'),
       addLight: ((map, zoneId, isRgb = false) =>
-        applyDeviceChange(map, zoneId, (devices) => changeList(devices, 'lights', appendOf(isRgb ? newRgbLight : newLight)))) as Change<
-        [isRgb?: boolean]
-      >,
+        applyDeviceChange(map, zoneId, (devices) =>
+          changeList(devices, 'lights', appendOf(isRgb ? newRgbLight : newLight)),
+        )) as Change<[isRgb?: boolean]>,
       deleteLight: updater('lights', removeAt) as Change<[index: number]>,
     },
     added: { addLight: (isRgb = false) => (isRgb ? 'light_rgb' : 'light') },
@@ -219,7 +229,9 @@ export const deviceKinds = [
     template: newBlind,
     changes: {
       updateBlind: updater('blinds', mergeAt) as Change<[index: number, partial: Partial<Blind>]>,
-      updateBlindCommand: updater('blinds', joinAt('digital')) as Change<[index: number, key: string, value: JoinNumber]>,
+      updateBlindCommand: updater('blinds', joinAt('digital')) as Change<
+        [index: number, key: string, value: JoinNumber]
+      >,
       addBlind: updater('blinds', appendOf(newBlind)) as Change<[]>,
       deleteBlind: updater('blinds', removeAt) as Change<[index: number]>,
     },
@@ -251,16 +263,18 @@ export const deviceKinds = [
       /** The id comes from the map the change is applied to, so additions in a row never collide. */
       addVideoSource: ((map, zoneId, videoIndex) => {
         const id = nextSourceId(map, zoneId, videoIndex);
-        return applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => [...sources, newVideoSource(id)]));
+        return applyDeviceChange(map, zoneId, (devices) =>
+          changeSources(devices, videoIndex, (sources) => [...sources, newVideoSource(id)]),
+        );
       }) as Change<[videoIndex: number]>,
       updateVideoSource: ((map, zoneId, videoIndex, sourceIndex, partial) =>
-        applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => mergeAt(sources, sourceIndex, partial)))) as Change<
-        [videoIndex: number, sourceIndex: number, partial: Partial<VideoSource>]
-      >,
+        applyDeviceChange(map, zoneId, (devices) =>
+          changeSources(devices, videoIndex, (sources) => mergeAt(sources, sourceIndex, partial)),
+        )) as Change<[videoIndex: number, sourceIndex: number, partial: Partial<VideoSource>]>,
       deleteVideoSource: ((map, zoneId, videoIndex, sourceIndex) =>
-        applyDeviceChange(map, zoneId, (devices) => changeSources(devices, videoIndex, (sources) => removeAt(sources, sourceIndex)))) as Change<
-        [videoIndex: number, sourceIndex: number]
-      >,
+        applyDeviceChange(map, zoneId, (devices) =>
+          changeSources(devices, videoIndex, (sources) => removeAt(sources, sourceIndex)),
+        )) as Change<[videoIndex: number, sourceIndex: number]>,
     },
     // A source is part of its video zone, not a device of its own.
     added: { addVideoZone: () => 'video' },
@@ -284,9 +298,9 @@ export const deviceKinds = [
     isList: false,
     changes: {
       updateGlobalCommand: ((map, zoneId, key, value) =>
-        applyDeviceChange(map, zoneId, (devices) => withMember(devices, 'global', setJoin(devices.global, 'digital', key, value)))) as Change<
-        [key: string, value: JoinNumber]
-      >,
+        applyDeviceChange(map, zoneId, (devices) =>
+          withMember(devices, 'global', setJoin(devices.global, 'digital', key, value)),
+        )) as Change<[key: string, value: JoinNumber]>,
     },
   }),
 ] as const;
@@ -306,7 +320,9 @@ export const deviceChanges = Object.assign({}, ...deviceKinds.map((row) => row.c
 
 /** The store-bound operations: the same arguments without the map, and no result. */
 export type DeviceMutations = {
-  [K in keyof DeviceChanges]: DeviceChanges[K] extends (map: ReadonlyLoadedZones, ...args: infer A) => LoadedZonesMap ? (...args: A) => void : never;
+  [K in keyof DeviceChanges]: DeviceChanges[K] extends (map: ReadonlyLoadedZones, ...args: infer A) => LoadedZonesMap
+    ? (...args: A) => void
+    : never;
 };
 
 /** The store's setter, called here with its updater form: latest map -> new map. */

@@ -63,14 +63,7 @@ class Members {
 type Shape = null | boolean | number | string | Shape[] | Members;
 
 const { shape } = fc.letrec<{ shape: Shape; list: Shape[]; object: Members }>((tie) => ({
-  shape: fc.oneof(
-    { depthSize: 'small' },
-    fc.constantFrom(null, true, false),
-    number,
-    text,
-    tie('list'),
-    tie('object'),
-  ),
+  shape: fc.oneof({ depthSize: 'small' }, fc.constantFrom(null, true, false), number, text, tie('list'), tie('object')),
   list: fc.array(tie('shape'), { maxLength: 5 }),
   object: fc.array(fc.tuple(key, tie('shape')), { maxLength: 6 }).map((entries) => new Members(new Map(entries))),
 }));
@@ -111,28 +104,36 @@ function assertShape(actual: unknown, expected: Shape, at = '$'): void {
 }
 
 describe('the file form, over generated values', () => {
-  it('reads back what it wrote: same values, same member order at every level, same text', () => {
-    fc.assert(
-      fc.property(shape, (expected) => {
-        const written = stringifyJson(build(expected));
-        const read = parseJson(written);
-        assertShape(read, expected);
-        expect(stringifyJson(read)).toBe(written);
-      }),
-      { numRuns: runs },
-    );
-  }, timeout);
+  it(
+    'reads back what it wrote: same values, same member order at every level, same text',
+    () => {
+      fc.assert(
+        fc.property(shape, (expected) => {
+          const written = stringifyJson(build(expected));
+          const read = parseJson(written);
+          assertShape(read, expected);
+          expect(stringifyJson(read)).toBe(written);
+        }),
+        { numRuns: runs },
+      );
+    },
+    timeout,
+  );
 
-  it('reads a compact text with the values of JSON.parse', () => {
-    fc.assert(
-      fc.property(json, (value) => {
-        // JSON.stringify loses the order of digit-leading names but not the values.
-        const compact = JSON.stringify(value);
-        expect(JSON.stringify(parseJson(compact))).toBe(JSON.stringify(JSON.parse(compact)));
-      }),
-      { numRuns: runs },
-    );
-  }, timeout);
+  it(
+    'reads a compact text with the values of JSON.parse',
+    () => {
+      fc.assert(
+        fc.property(json, (value) => {
+          // JSON.stringify loses the order of digit-leading names but not the values.
+          const compact = JSON.stringify(value);
+          expect(JSON.stringify(parseJson(compact))).toBe(JSON.stringify(JSON.parse(compact)));
+        }),
+        { numRuns: runs },
+      );
+    },
+    timeout,
+  );
 });
 
 // ---- zone-shaped values: each member either of its expected shape or any JSON value
@@ -144,15 +145,40 @@ const optionalRecord = <T extends Record<string, fc.Arbitrary<unknown>>>(members
 const listOf = (item: fc.Arbitrary<unknown>) =>
   fc.oneof(
     { arbitrary: anything, weight: 1 },
-    { arbitrary: fc.array(fc.oneof({ arbitrary: item, weight: 4 }, { arbitrary: anything, weight: 1 }), { maxLength: 4 }), weight: 4 },
+    {
+      arbitrary: fc.array(fc.oneof({ arbitrary: item, weight: 4 }, { arbitrary: anything, weight: 1 }), {
+        maxLength: 4,
+      }),
+      weight: 4,
+    },
   );
 
 const join = fc.oneof(anything, fc.constantFrom(null, 0, false, '', 5, Number.NaN));
-const group = fc.oneof(anything, fc.dictionary(fc.constantFrom('power_on', 'power_off', 'intensity', 'red', 'up', 'volume', 'source_select', 'setpoint_temperature'), join));
+const group = fc.oneof(
+  anything,
+  fc.dictionary(
+    fc.constantFrom(
+      'power_on',
+      'power_off',
+      'intensity',
+      'red',
+      'up',
+      'volume',
+      'source_select',
+      'setpoint_temperature',
+    ),
+    join,
+  ),
+);
 const commands = optionalRecord({ digital: group, ushort: group });
 const name = fc.oneof(anything, text, fc.constantFrom('', '   ', '\u00a0'));
 // An object whose conversion to a number fails, where validation compares a length.
-const unconvertible = fc.constant(objectOf([['toString', 1], ['valueOf', null]]));
+const unconvertible = fc.constant(
+  objectOf([
+    ['toString', 1],
+    ['valueOf', null],
+  ]),
+);
 const sources = fc.oneof(
   listOf(optionalRecord({ id: anything, name })),
   fc.record({ length: fc.oneof(anything, unconvertible) }),
@@ -176,30 +202,34 @@ const zoneData = optionalRecord({
 });
 
 describe('validateZone, over generated values', () => {
-  it('returns a list of issues or fails with ZoneShapeError, and changes nothing', () => {
-    fc.assert(
-      fc.property(fc.oneof(text, anything), text, zoneData, (zoneName, zoneFilename, data) => {
-        const before = stringifyJson(data);
-        let issues: unknown;
-        try {
-          issues = validateZone(zoneName as string, zoneFilename, data);
-        } catch (error) {
-          expect(error).toBeInstanceOf(ZoneShapeError);
-          return;
-        } finally {
-          expect(stringifyJson(data)).toBe(before);
-        }
-        expect(Array.isArray(issues)).toBe(true);
-        const list = issues as Record<string, unknown>[];
-        for (const issue of list) {
-          expect(Object.keys(issue)).toEqual(['id', 'path', 'field', 'message', 'severity', 'zoneFilename']);
-          for (const field of ['id', 'path', 'field', 'message'] as const) expect(typeof issue[field]).toBe('string');
-          expect(['error', 'warning']).toContain(issue.severity);
-          expect(issue.zoneFilename).toBe(zoneFilename);
-        }
-        expect(new Set(list.map((issue) => issue.id)).size).toBe(list.length);
-      }),
-      { numRuns: runs },
-    );
-  }, timeout);
+  it(
+    'returns a list of issues or fails with ZoneShapeError, and changes nothing',
+    () => {
+      fc.assert(
+        fc.property(fc.oneof(text, anything), text, zoneData, (zoneName, zoneFilename, data) => {
+          const before = stringifyJson(data);
+          let issues: unknown;
+          try {
+            issues = validateZone(zoneName as string, zoneFilename, data);
+          } catch (error) {
+            expect(error).toBeInstanceOf(ZoneShapeError);
+            return;
+          } finally {
+            expect(stringifyJson(data)).toBe(before);
+          }
+          expect(Array.isArray(issues)).toBe(true);
+          const list = issues as Record<string, unknown>[];
+          for (const issue of list) {
+            expect(Object.keys(issue)).toEqual(['id', 'path', 'field', 'message', 'severity', 'zoneFilename']);
+            for (const field of ['id', 'path', 'field', 'message'] as const) expect(typeof issue[field]).toBe('string');
+            expect(['error', 'warning']).toContain(issue.severity);
+            expect(issue.zoneFilename).toBe(zoneFilename);
+          }
+          expect(new Set(list.map((issue) => issue.id)).size).toBe(list.length);
+        }),
+        { numRuns: runs },
+      );
+    },
+    timeout,
+  );
 });

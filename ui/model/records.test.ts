@@ -12,10 +12,31 @@ import {
 } from './records';
 
 const videoDigital = [
-  'arrow_up', 'arrow_down', 'arrow_left', 'arrow_right', 'enter', 'menu', 'exit',
-  'play', 'pause', 'stop', 'next', 'prev',
-  'key_0', 'key_1', 'key_2', 'key_3', 'key_4', 'key_5', 'key_6', 'key_7', 'key_8', 'key_9',
-].map((key) => `"${key}":null`).join(',');
+  'arrow_up',
+  'arrow_down',
+  'arrow_left',
+  'arrow_right',
+  'enter',
+  'menu',
+  'exit',
+  'play',
+  'pause',
+  'stop',
+  'next',
+  'prev',
+  'key_0',
+  'key_1',
+  'key_2',
+  'key_3',
+  'key_4',
+  'key_5',
+  'key_6',
+  'key_7',
+  'key_8',
+  'key_9',
+]
+  .map((key) => `"${key}":null`)
+  .join(',');
 
 const templates: Array<[string, () => unknown, string]> = [
   [
@@ -36,14 +57,22 @@ const templates: Array<[string, () => unknown, string]> = [
       '"ushort":{"intensity":null,"red":null,"green":null,"blue":null}}}',
   ],
   ['newBlind', newBlind, '{"name":"Nouveau store","commands":{"digital":{"up":null,"stop":null,"down":null}}}'],
-  ['newAudioZone', newAudioZone, '{"name":"Nouvelle zone audio","commands":{"digital":{"mute_toggle":null},"ushort":{"volume":null}}}'],
+  [
+    'newAudioZone',
+    newAudioZone,
+    '{"name":"Nouvelle zone audio","commands":{"digital":{"mute_toggle":null},"ushort":{"volume":null}}}',
+  ],
   [
     'newVideoZone',
     newVideoZone,
     `{"name":"Nouvelle zone vidéo","commands":{"ushort":{"source_select":null},"digital":{${videoDigital}}},"sources":[]}`,
   ],
   ['newVideoSource', () => newVideoSource(3), '{"id":3,"name":"Nouvelle source","icon":"tv.fill","show_keypad":false}'],
-  ['newHVAC', newHVAC, '{"name":"Climatisation","commands":{"ushort":{"setpoint_temperature":null,"current_temperature":null}}}'],
+  [
+    'newHVAC',
+    newHVAC,
+    '{"name":"Climatisation","commands":{"ushort":{"setpoint_temperature":null,"current_temperature":null}}}',
+  ],
   ['newLightPreset', newLightPreset, '{"name":"Nouveau preset","join_id":null,"icon":"lightbulb.fill"}'],
 ];
 

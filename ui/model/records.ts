@@ -180,9 +180,28 @@ export function newAudioZone(): AudioZone {
 }
 
 export const VIDEO_DIGITAL_KEYS = [
-  'arrow_up', 'arrow_down', 'arrow_left', 'arrow_right', 'enter', 'menu', 'exit',
-  'play', 'pause', 'stop', 'next', 'prev',
-  'key_0', 'key_1', 'key_2', 'key_3', 'key_4', 'key_5', 'key_6', 'key_7', 'key_8', 'key_9',
+  'arrow_up',
+  'arrow_down',
+  'arrow_left',
+  'arrow_right',
+  'enter',
+  'menu',
+  'exit',
+  'play',
+  'pause',
+  'stop',
+  'next',
+  'prev',
+  'key_0',
+  'key_1',
+  'key_2',
+  'key_3',
+  'key_4',
+  'key_5',
+  'key_6',
+  'key_7',
+  'key_8',
+  'key_9',
 ] as const;
 
 export function newVideoZone(): VideoZone {

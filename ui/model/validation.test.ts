@@ -83,7 +83,12 @@ describe('validateZone: every rule with its message', () => {
   });
 
   it('reports each finding with its id, field, severity and French message, in rule order', () => {
-    const found = run({ ...fullZone, room_name: '', ws_url: '', zone_id: null }).map((i) => [i.id, i.field, i.severity, i.message]);
+    const found = run({ ...fullZone, room_name: '', ws_url: '', zone_id: null }).map((i) => [
+      i.id,
+      i.field,
+      i.severity,
+      i.message,
+    ]);
     expect(found).toEqual([
       ['salon-room_name', 'room_name', 'error', 'Nom de la pièce manquant'],
       ['salon-ws_url', 'ws_url', 'error', 'URL WebSocket manquante'],
@@ -143,7 +148,10 @@ describe('validateZone: every rule with its message', () => {
     const found = ids({ ...twice, room_name: null, ws_url: 'http://x', zone_id: undefined });
     expect(new Set(found).size).toBe(found.length);
     expect(found).toContain('salon-ws_url-invalid');
-    expect(found.filter((id) => id.startsWith('salon-global'))).toEqual(['salon-global-power_on', 'salon-global-power_off']);
+    expect(found.filter((id) => id.startsWith('salon-global'))).toEqual([
+      'salon-global-power_on',
+      'salon-global-power_off',
+    ]);
   });
 });
 
@@ -171,7 +179,11 @@ describe('validateZone: the three tests', () => {
     ['group a number', { name: 'L', commands: { digital: 5, ushort: 5 } }],
     ['group null', { name: 'L', commands: { digital: null, ushort: null } }],
   ])('a join is missing when %s', (_name, record) => {
-    expect(ids(zone({ lights: [record] }))).toEqual(['salon-light-0-power_on', 'salon-light-0-power_off', 'salon-light-0-intensity']);
+    expect(ids(zone({ lights: [record] }))).toEqual([
+      'salon-light-0-power_on',
+      'salon-light-0-power_off',
+      'salon-light-0-intensity',
+    ]);
   });
 
   it.each([
@@ -181,7 +193,13 @@ describe('validateZone: the three tests', () => {
     ['null', null, true],
     ['absent', undefined, true],
   ])('an id holding %s is missing: %s', (_name, value, missing) => {
-    const data = { ...zone({ video_zones: [{ name: 'V', commands: { ushort: { source_select: 1 } }, sources: [{ name: 'S', id: value }] }], light_presets: [{ name: 'P', icon: 'i', join_id: value }] }), zone_id: value };
+    const data = {
+      ...zone({
+        video_zones: [{ name: 'V', commands: { ushort: { source_select: 1 } }, sources: [{ name: 'S', id: value }] }],
+        light_presets: [{ name: 'P', icon: 'i', join_id: value }],
+      }),
+      zone_id: value,
+    };
     expect(ids(data)).toEqual(missing ? ['salon-zone_id', 'salon-video-0-source-0-id', 'salon-preset-0-join_id'] : []);
   });
 
@@ -226,7 +244,10 @@ describe('validateZone: zone fields', () => {
     ['devices that is a text', zone('lights')],
     ['devices that is a list', zone([[{}]])],
     ['devices that is not set', zone(0)],
-    ['every list not set', zone({ lights: null, blinds: false, audio_zones: 0, video_zones: '', hvac: null, light_presets: null })],
+    [
+      'every list not set',
+      zone({ lights: null, blinds: false, audio_zones: 0, video_zones: '', hvac: null, light_presets: null }),
+    ],
   ])('%s gives no device finding', (_name, data) => {
     expect(run(data)).toEqual([]);
   });
@@ -258,18 +279,24 @@ describe('validateZone: devices', () => {
   ])('is_rgb %s', (_name, isRgb, expected, present) => {
     const ushort: Record<string, unknown> = { intensity: 1 };
     for (const key of present) ushort[key] = 0;
-    expect(ids(zone({ lights: [light({ is_rgb: isRgb }, ushort)] }))).toEqual(expected.map((c) => `salon-light-0-${c}`));
+    expect(ids(zone({ lights: [light({ is_rgb: isRgb }, ushort)] }))).toEqual(
+      expected.map((c) => `salon-light-0-${c}`),
+    );
   });
 
   it('names an unnamed source of an unnamed video zone by both positions', () => {
-    const found = run(zone({ video_zones: [{ commands: { ushort: { source_select: 4 } }, sources: [{ id: 1, name: 'TV' }, {}] }] }));
+    const found = run(
+      zone({ video_zones: [{ commands: { ushort: { source_select: 4 } }, sources: [{ id: 1, name: 'TV' }, {}] }] }),
+    );
     const sourceIssue = found.find((i) => i.field === 'id')!;
     expect(sourceIssue.path.endsWith('Video > Video #1 > Source #2')).toBe(true);
     expect(sourceIssue.id.endsWith('-video-0-source-1-id')).toBe(true);
   });
 
   it('puts light presets after HVAC units and the global commands last', () => {
-    const order = ids(zone({ light_presets: [{}], global: {}, hvac: [{}], lights: [{ name: 'x' }] })).map((id) => id.split('-')[1]);
+    const order = ids(zone({ light_presets: [{}], global: {}, hvac: [{}], lights: [{ name: 'x' }] })).map(
+      (id) => id.split('-')[1],
+    );
     expect([...new Set(order)]).toEqual(['light', 'hvac', 'preset', 'global']);
   });
 
@@ -294,7 +321,9 @@ describe('validateZone: devices', () => {
     ['a list', []],
     ['an object with length 0', { length: 0 }],
   ])('passes over sources that are %s', (_name, sources) => {
-    expect(ids(zone({ video_zones: [{ name: 'V', commands: { ushort: { source_select: 1 } }, sources }] }))).toEqual([]);
+    expect(ids(zone({ video_zones: [{ name: 'V', commands: { ushort: { source_select: 1 } }, sources }] }))).toEqual(
+      [],
+    );
   });
 
   it.each([
@@ -334,7 +363,10 @@ describe('validateZone: shapes on which it gives up', () => {
     ['a preset icon that is a list', zone({ light_presets: [{ name: 'p', icon: ['x'] }] })],
     ['sources that is a non-empty text', zone({ video_zones: [{ sources: 'abc' }] })],
     ['sources that is an object with a positive length', zone({ video_zones: [{ sources: { length: 2 } }] })],
-    ['sources whose length has no number form', zone({ video_zones: [{ sources: { length: { toString: 1, valueOf: null } } }] })],
+    [
+      'sources whose length has no number form',
+      zone({ video_zones: [{ sources: { length: { toString: 1, valueOf: null } } }] }),
+    ],
   ])('%s', (_name, data) => {
     expect(() => run(data)).toThrow(ZoneShapeError);
   });
@@ -356,7 +388,10 @@ describe('validateZone is pure', () => {
 describe('countIssues and isWebSocketUrl', () => {
   it('counts only the exact severities', () => {
     const issue = (severity: string) => ({ severity }) as ValidationIssue;
-    expect(countIssues([issue('error'), issue('warning'), issue('error'), issue('Error'), issue('info')])).toEqual({ errors: 2, warnings: 1 });
+    expect(countIssues([issue('error'), issue('warning'), issue('error'), issue('Error'), issue('info')])).toEqual({
+      errors: 2,
+      warnings: 1,
+    });
     expect(countIssues([])).toEqual({ errors: 0, warnings: 0 });
   });
 

@@ -77,13 +77,26 @@ function requireRecord(record: unknown, where: string): void {
 }
 
 /** A device's label: its name when set (blanks included), else the fallback word and #n. */
-function deviceLabel(record: unknown, fallback: string, index: number, where: string): { label: string; nameMissing: boolean } {
+function deviceLabel(
+  record: unknown,
+  fallback: string,
+  index: number,
+  where: string,
+): { label: string; nameMissing: boolean } {
   const name = member(record, 'name');
   const nameMissing = textMissing(name, `${where}.name`);
   return { label: name ? (name as string) : `${fallback} #${index + 1}`, nameMissing };
 }
 
-function issue(list: Issues, id: string, path: string, field: string, message: string, severity: Severity, zoneFilename: string): void {
+function issue(
+  list: Issues,
+  id: string,
+  path: string,
+  field: string,
+  message: string,
+  severity: Severity,
+  zoneFilename: string,
+): void {
   list.push({ id, path, field, message, severity, zoneFilename });
 }
 
@@ -102,7 +115,15 @@ export function validateZoneFields(zoneName: string, zoneFilename: string, data:
   if (textMissing(wsUrl, 'ws_url')) {
     issue(list, id + 'ws_url', path, 'ws_url', 'URL WebSocket manquante', 'error', zoneFilename);
   } else if (!isWebSocketUrl(wsUrl as string)) {
-    issue(list, id + 'ws_url-invalid', path, 'ws_url', 'URL WebSocket invalide (doit commencer par ws:// ou wss://)', 'warning', zoneFilename);
+    issue(
+      list,
+      id + 'ws_url-invalid',
+      path,
+      'ws_url',
+      'URL WebSocket invalide (doit commencer par ws:// ou wss://)',
+      'warning',
+      zoneFilename,
+    );
   }
   if (idMissing(member(data, 'zone_id'))) {
     issue(list, id + 'zone_id', path, 'zone_id', 'ID de zone manquant', 'error', zoneFilename);
@@ -110,29 +131,91 @@ export function validateZoneFields(zoneName: string, zoneFilename: string, data:
 }
 
 /** One join rule: the issue's field is the key, its message names the key. */
-function checkJoin(list: Issues, record: unknown, group: string, key: string, id: string, path: string, message: string, severity: Severity, zoneFilename: string): void {
+function checkJoin(
+  list: Issues,
+  record: unknown,
+  group: string,
+  key: string,
+  id: string,
+  path: string,
+  message: string,
+  severity: Severity,
+  zoneFilename: string,
+): void {
   if (isJoinMissing(joinOf(record, group, key))) issue(list, id, path, key, message, severity, zoneFilename);
 }
 
 const crestronMissing = (key: string): string => `ID Crestron '${key}' manquant`;
 
-export function validateLight(zoneName: string, zoneFilename: string, light: unknown, index: number, list: Issues): void {
+export function validateLight(
+  zoneName: string,
+  zoneFilename: string,
+  light: unknown,
+  index: number,
+  list: Issues,
+): void {
   requireRecord(light, `lights[${index}]`);
   const { label, nameMissing } = deviceLabel(light, 'Lumière', index, `lights[${index}]`);
   const path = `${zoneLabel(zoneName)} > Lights > ${label}`;
   const id = `${zoneFilename}-light-${index}-`;
   if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
-  checkJoin(list, light, 'digital', 'power_on', id + 'power_on', path, crestronMissing('power_on'), 'error', zoneFilename);
-  checkJoin(list, light, 'digital', 'power_off', id + 'power_off', path, crestronMissing('power_off'), 'error', zoneFilename);
-  checkJoin(list, light, 'ushort', 'intensity', id + 'intensity', path, crestronMissing('intensity'), 'warning', zoneFilename);
+  checkJoin(
+    list,
+    light,
+    'digital',
+    'power_on',
+    id + 'power_on',
+    path,
+    crestronMissing('power_on'),
+    'error',
+    zoneFilename,
+  );
+  checkJoin(
+    list,
+    light,
+    'digital',
+    'power_off',
+    id + 'power_off',
+    path,
+    crestronMissing('power_off'),
+    'error',
+    zoneFilename,
+  );
+  checkJoin(
+    list,
+    light,
+    'ushort',
+    'intensity',
+    id + 'intensity',
+    path,
+    crestronMissing('intensity'),
+    'warning',
+    zoneFilename,
+  );
   if (isSet(member(light, 'is_rgb'))) {
     for (const colour of ['red', 'green', 'blue']) {
-      checkJoin(list, light, 'ushort', colour, id + colour, path, `Lumière RGB : ID '${colour}' manquant`, 'error', zoneFilename);
+      checkJoin(
+        list,
+        light,
+        'ushort',
+        colour,
+        id + colour,
+        path,
+        `Lumière RGB : ID '${colour}' manquant`,
+        'error',
+        zoneFilename,
+      );
     }
   }
 }
 
-export function validateBlind(zoneName: string, zoneFilename: string, blind: unknown, index: number, list: Issues): void {
+export function validateBlind(
+  zoneName: string,
+  zoneFilename: string,
+  blind: unknown,
+  index: number,
+  list: Issues,
+): void {
   requireRecord(blind, `blinds[${index}]`);
   const { label, nameMissing } = deviceLabel(blind, 'Store', index, `blinds[${index}]`);
   const path = `${zoneLabel(zoneName)} > Blinds > ${label}`;
@@ -143,7 +226,13 @@ export function validateBlind(zoneName: string, zoneFilename: string, blind: unk
   }
 }
 
-export function validateAudioZone(zoneName: string, zoneFilename: string, audioZone: unknown, index: number, list: Issues): void {
+export function validateAudioZone(
+  zoneName: string,
+  zoneFilename: string,
+  audioZone: unknown,
+  index: number,
+  list: Issues,
+): void {
   requireRecord(audioZone, `audio_zones[${index}]`);
   const { label, nameMissing } = deviceLabel(audioZone, 'Audio', index, `audio_zones[${index}]`);
   const path = `${zoneLabel(zoneName)} > Audio > ${label}`;
@@ -152,14 +241,30 @@ export function validateAudioZone(zoneName: string, zoneFilename: string, audioZ
   checkJoin(list, audioZone, 'ushort', 'volume', id + 'volume', path, crestronMissing('volume'), 'error', zoneFilename);
 }
 
-export function validateVideoZone(zoneName: string, zoneFilename: string, videoZone: unknown, index: number, list: Issues): void {
+export function validateVideoZone(
+  zoneName: string,
+  zoneFilename: string,
+  videoZone: unknown,
+  index: number,
+  list: Issues,
+): void {
   const where = `video_zones[${index}]`;
   requireRecord(videoZone, where);
   const { label, nameMissing } = deviceLabel(videoZone, 'Video', index, where);
   const path = `${zoneLabel(zoneName)} > Video > ${label}`;
   const id = `${zoneFilename}-video-${index}-`;
   if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
-  checkJoin(list, videoZone, 'ushort', 'source_select', id + 'source_select', path, crestronMissing('source_select'), 'error', zoneFilename);
+  checkJoin(
+    list,
+    videoZone,
+    'ushort',
+    'source_select',
+    id + 'source_select',
+    path,
+    crestronMissing('source_select'),
+    'error',
+    zoneFilename,
+  );
   const sources = member(videoZone, 'sources');
   if (!isSet(sources)) return;
   if (Array.isArray(sources)) {
@@ -187,7 +292,8 @@ export function validateVideoSource(
   const { label, nameMissing } = deviceLabel(source, 'Source', sourceIndex, where);
   const path = `${zoneLabel(zoneName)} > Video > ${videoLabel} > ${label}`;
   const id = `${zoneFilename}-video-${videoIndex}-source-${sourceIndex}-`;
-  if (idMissing(member(source, 'id'))) issue(list, id + 'id', path, 'id', 'ID de source manquant', 'error', zoneFilename);
+  if (idMissing(member(source, 'id')))
+    issue(list, id + 'id', path, 'id', 'ID de source manquant', 'error', zoneFilename);
   if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom de source manquant', 'warning', zoneFilename);
 }
 
@@ -197,10 +303,26 @@ export function validateHVAC(zoneName: string, zoneFilename: string, unit: unkno
   const path = `${zoneLabel(zoneName)} > HVAC > ${label}`;
   const id = `${zoneFilename}-hvac-${index}-`;
   if (nameMissing) issue(list, id + 'name', path, 'name', 'Nom manquant', 'warning', zoneFilename);
-  checkJoin(list, unit, 'ushort', 'setpoint_temperature', id + 'setpoint', path, crestronMissing('setpoint_temperature'), 'error', zoneFilename);
+  checkJoin(
+    list,
+    unit,
+    'ushort',
+    'setpoint_temperature',
+    id + 'setpoint',
+    path,
+    crestronMissing('setpoint_temperature'),
+    'error',
+    zoneFilename,
+  );
 }
 
-export function validateLightPreset(zoneName: string, zoneFilename: string, preset: unknown, index: number, list: Issues): void {
+export function validateLightPreset(
+  zoneName: string,
+  zoneFilename: string,
+  preset: unknown,
+  index: number,
+  list: Issues,
+): void {
   const where = `light_presets[${index}]`;
   requireRecord(preset, where);
   const { label, nameMissing } = deviceLabel(preset, 'Preset', index, where);
@@ -217,8 +339,28 @@ export function validateLightPreset(zoneName: string, zoneFilename: string, pres
 export function validateGlobal(zoneName: string, zoneFilename: string, global: unknown, list: Issues): void {
   const path = `${zoneLabel(zoneName)} > Global`;
   const id = `${zoneFilename}-global-`;
-  checkJoin(list, global, 'digital', 'power_on', id + 'power_on', path, "ID Crestron 'power_on' global manquant", 'warning', zoneFilename);
-  checkJoin(list, global, 'digital', 'power_off', id + 'power_off', path, "ID Crestron 'power_off' global manquant", 'warning', zoneFilename);
+  checkJoin(
+    list,
+    global,
+    'digital',
+    'power_on',
+    id + 'power_on',
+    path,
+    "ID Crestron 'power_on' global manquant",
+    'warning',
+    zoneFilename,
+  );
+  checkJoin(
+    list,
+    global,
+    'digital',
+    'power_off',
+    id + 'power_off',
+    path,
+    "ID Crestron 'power_off' global manquant",
+    'warning',
+    zoneFilename,
+  );
 }
 
 type RecordCheck = (zoneName: string, zoneFilename: string, record: unknown, index: number, list: Issues) => void;

@@ -49,9 +49,7 @@ describe('folder scope', () => {
     await pick();
     fs.writeFileSync(path.join(root, 'secret.json'), 'x');
     fs.symlinkSync(path.join(root, 'secret.json'), path.join(folder, 'lien.json'));
-    await expect(fake.commands.readTextFile(`${folder}/lien.json`)).rejects.toBe(
-      `forbidden path: ${folder}/lien.json`,
-    );
+    await expect(fake.commands.readTextFile(`${folder}/lien.json`)).rejects.toBe(`forbidden path: ${folder}/lien.json`);
   });
 
   it('keeps earlier folders when another is picked; a cancel adds nothing', async () => {
@@ -148,17 +146,21 @@ describe('file commands', () => {
     await expect(fake.invoke('plugin:fs|write_text_file', new Uint8Array(), { headers: {} })).rejects.toBe(
       'missing file path',
     );
-    await expect(
-      fake.invoke('plugin:fs|write_text_file', new Uint8Array(), { headers: { path: '%E9' } }),
-    ).rejects.toBe('path is not a valid UTF-8');
+    await expect(fake.invoke('plugin:fs|write_text_file', new Uint8Array(), { headers: { path: '%E9' } })).rejects.toBe(
+      'path is not a valid UTF-8',
+    );
     const target = encodeURIComponent(`${folder}/n.json`);
-    await expect(
-      fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: target } }),
-    ).rejects.toBe('unexpected invoke body');
+    await expect(fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: target } })).rejects.toBe(
+      'unexpected invoke body',
+    );
     // The body is judged before the file is opened: a folder in the way goes unnoticed.
     fs.mkdirSync(path.join(folder, 'dossier.json'));
     await expect(
-      fake.invoke('plugin:fs|write_text_file', { text: 'x' }, { headers: { path: encodeURIComponent(`${folder}/dossier.json`) } }),
+      fake.invoke(
+        'plugin:fs|write_text_file',
+        { text: 'x' },
+        { headers: { path: encodeURIComponent(`${folder}/dossier.json`) } },
+      ),
     ).rejects.toBe('unexpected invoke body');
     // A posted message carries a plain array as JSON: only non-negative integers give bytes.
     fake.bytesAsArray = true;

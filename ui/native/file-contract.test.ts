@@ -32,7 +32,11 @@ function callThrough(fake: FakeNative): (c: Call) => Promise<Answer> {
       case 'remove':
         return fake.commands.remove(c.path);
       case 'invoke':
-        return fake.invoke(c.cmd, c.body ? new Uint8Array(c.body) : c.args, c.headers ? { headers: c.headers } : undefined);
+        return fake.invoke(
+          c.cmd,
+          c.body ? new Uint8Array(c.body) : c.args,
+          c.headers ? { headers: c.headers } : undefined,
+        );
     }
   };
   return (c) =>

@@ -21,11 +21,7 @@ export interface InvokeOptions {
 }
 
 /** The native bridge's call: resolves with the command's result, rejects with its error value. */
-export type BridgeInvoke = (
-  cmd: string,
-  args?: unknown,
-  options?: InvokeOptions,
-) => Promise<unknown>;
+export type BridgeInvoke = (cmd: string, args?: unknown, options?: InvokeOptions) => Promise<unknown>;
 
 declare global {
   interface Window {
@@ -115,4 +111,3 @@ function bridgeInvoke(cmd: string, args?: unknown, options?: InvokeOptions): Pro
 
 /** The implementation over `window.__ORLUNE_BRIDGE__`, looked up at each call. */
 export const nativeCommands: NativeCommands = createNativeCommands(bridgeInvoke);
-

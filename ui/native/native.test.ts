@@ -11,7 +11,11 @@ const bytes = (...values: number[]) => new Uint8Array(values);
 describe('command wrappers', () => {
   it.each([
     ['exists', (n: ReturnType<typeof createNativeCommands>) => n.exists('/p/a b.json'), 'plugin:fs|exists'],
-    ['readTextFile', (n: ReturnType<typeof createNativeCommands>) => n.readTextFile('/p/a b.json'), 'plugin:fs|read_text_file'],
+    [
+      'readTextFile',
+      (n: ReturnType<typeof createNativeCommands>) => n.readTextFile('/p/a b.json'),
+      'plugin:fs|read_text_file',
+    ],
     ['remove', (n: ReturnType<typeof createNativeCommands>) => n.remove('/p/a b.json'), 'plugin:fs|remove'],
   ])('%s sends its key and {path}', async (_name, run, key) => {
     const { invoke, native } = recordingBridge(new ArrayBuffer(0));

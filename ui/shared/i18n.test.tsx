@@ -139,7 +139,10 @@ describe('tables', () => {
       const en = translationsEn[group as keyof typeof translationsEn];
       expect(Object.keys(en), group).toEqual(Object.keys(fr));
     }
-    const keyCount = groups.reduce((n, g) => n + Object.keys(translationsFr[g as keyof typeof translationsFr]).length, 0);
+    const keyCount = groups.reduce(
+      (n, g) => n + Object.keys(translationsFr[g as keyof typeof translationsFr]).length,
+      0,
+    );
     expect(keyCount).toBe(108);
   });
 

@@ -34,7 +34,8 @@ function writeProject(zones: ZoneFixture[]) {
   const config = { zones: zones.map(({ id, name, filename }) => ({ id, name, filename, icon: 'house.fill' })) };
   fs.writeFileSync(path.join(folder, 'zones.config.json'), JSON.stringify(config, null, 2));
   for (const zone of zones) {
-    if (zone.data !== undefined) fs.writeFileSync(path.join(folder, `${zone.filename}.json`), JSON.stringify(zone.data, null, 2));
+    if (zone.data !== undefined)
+      fs.writeFileSync(path.join(folder, `${zone.filename}.json`), JSON.stringify(zone.data, null, 2));
   }
 }
 
@@ -68,7 +69,9 @@ async function openProject(zones: ZoneFixture[]) {
 const mainContent = () => document.querySelector<HTMLElement>('.main-content')!;
 
 function zoneRow(name: string): HTMLElement {
-  const label = [...document.querySelectorAll('.tree-zone > .tree-item .tree-item-label')].find((l) => l.textContent === name);
+  const label = [...document.querySelectorAll('.tree-zone > .tree-item .tree-item-label')].find(
+    (l) => l.textContent === name,
+  );
   if (!label) throw new Error(`no zone row ${name}`);
   return label.closest('button')!;
 }
@@ -127,7 +130,8 @@ describe('tree, badges and issue panel', () => {
   it('shows the load error, per-zone badges and the project totals', async () => {
     await openProject(project);
     expect(within(zoneRow('Cave')).getByText('!')).toHaveAttribute('title', 'Fichier cave.json introuvable');
-    const badges = (name: string) => [...zoneRow(name).querySelectorAll('.badge')].map((b) => `${b.className}:${b.textContent}`);
+    const badges = (name: string) =>
+      [...zoneRow(name).querySelectorAll('.badge')].map((b) => `${b.className}:${b.textContent}`);
     expect(badges('Salon')).toEqual(['badge badge-error:1', 'badge badge-warning:1']);
     expect(badges('Bureau')).toEqual(['badge badge-warning:1']);
     const total = screen.getByTitle('Erreurs de validation');
@@ -149,7 +153,9 @@ describe('tree, badges and issue panel', () => {
   });
 
   it('keeps the panel flag while the list is empty, and the panel comes back with the next issue', async () => {
-    const { user } = await openProject([{ id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'http://h') }]);
+    const { user } = await openProject([
+      { id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'http://h') },
+    ]);
     await user.click(screen.getByTitle('Erreurs de validation'));
     await user.click(zoneRow('Salon'));
     fireEvent.change(within(mainContent()).getByLabelText('URL WebSocket'), { target: { value: 'ws://h' } });
@@ -162,7 +168,9 @@ describe('tree, badges and issue panel', () => {
   });
 
   it('toggles and selects a zone with id 0 in one click', async () => {
-    const { user } = await openProject([{ id: 0, name: 'Zéro', filename: 'zero', data: zoneData(0, 'Zéro', 'ws://h', { lights: [] }) }]);
+    const { user } = await openProject([
+      { id: 0, name: 'Zéro', filename: 'zero', data: zoneData(0, 'Zéro', 'ws://h', { lights: [] }) },
+    ]);
     await user.click(zoneRow('Zéro'));
     expect(zoneRow('Zéro')).toHaveAttribute('aria-expanded', 'true');
     expect(zoneRow('Zéro')).toHaveAttribute('aria-current', 'true');
@@ -199,7 +207,9 @@ describe('markup in project files', () => {
 
 describe('header, save and toast', () => {
   it('hides Home while unsaved, saves on every click and shows the toast for 3 s', async () => {
-    const { user } = await openProject([{ id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'ws://h') }]);
+    const { user } = await openProject([
+      { id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'ws://h') },
+    ]);
     const save = () => screen.getByRole('button', { name: '💾 Sauvegarder' });
     expect(screen.getByRole('button', { name: '🏠 Accueil' })).toBeInTheDocument();
     expect(save()).toHaveClass('btn-secondary');
@@ -277,7 +287,20 @@ describe('languages', () => {
 
   it('switching leaves no French text but the fixed ones, and titles stay French', async () => {
     const { user } = await openProject([
-      { id: 1, name: 'Zone A', filename: 'a', data: zoneData(1, '', 'ws://h', { lights: [], light_presets: [], blinds: [], audio_zones: [], video_zones: [], hvac: [], global: {} }) },
+      {
+        id: 1,
+        name: 'Zone A',
+        filename: 'a',
+        data: zoneData(1, '', 'ws://h', {
+          lights: [],
+          light_presets: [],
+          blinds: [],
+          audio_zones: [],
+          video_zones: [],
+          hvac: [],
+          global: {},
+        }),
+      },
     ]);
     await user.click(zoneRow('Zone A'));
     await user.click(screen.getByTitle('Erreurs de validation'));

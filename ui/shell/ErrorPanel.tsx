@@ -64,10 +64,7 @@ export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   const runs = useMemo(() => runsOf(errors), [errors]);
   const keys = occurrenceKeys(runs, (run) => run[0]?.zoneFilename);
   const windowed = errors.length > ISSUE_WINDOW_MIN_ROWS;
-  const rowKeys = useMemo(
-    () => (windowed ? occurrenceKeys(errors, (issue) => issue.id) : []),
-    [errors, windowed],
-  );
+  const rowKeys = useMemo(() => (windowed ? occurrenceKeys(errors, (issue) => issue.id) : []), [errors, windowed]);
   const drawRows = useCardWindow(rowKeys, { minItems: ISSUE_WINDOW_MIN_ROWS, guess: ROW_GUESS_PX }).render;
   return (
     <aside className="error-panel">

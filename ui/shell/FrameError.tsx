@@ -18,7 +18,13 @@ export const FrameError = memo(function FrameError({ error, onDismiss }: FrameEr
   return (
     <div className="frame-error" role="alert">
       <p>{`⚠️ ${displayText(error)}`}</p>
-      <button type="button" className="btn btn-small btn-secondary" aria-label={label} title={label} onClick={onDismiss}>
+      <button
+        type="button"
+        className="btn btn-small btn-secondary"
+        aria-label={label}
+        title={label}
+        onClick={onDismiss}
+      >
         ✕
       </button>
     </div>

@@ -18,7 +18,14 @@ afterEach(async () => {
 });
 
 function issue(zone: string, n: number, severity: 'error' | 'warning'): ValidationIssue {
-  return { id: `${zone}-light-${n}-name`, path: `${zone} > Lights > Light #${n}`, field: 'name', message: 'Nom manquant', severity, zoneFilename: zone };
+  return {
+    id: `${zone}-light-${n}-name`,
+    path: `${zone} > Lights > Light #${n}`,
+    field: 'name',
+    message: 'Nom manquant',
+    severity,
+    zoneFilename: zone,
+  };
 }
 
 function zone(id: number, name: string, devices: unknown, errors: ValidationIssue[] = []): LoadedZone {
@@ -59,8 +66,19 @@ const rowLabels = (container: HTMLElement) =>
 
 describe('zone tree', () => {
   it.each([
-    ['every category, file order ignored', { global: {}, hvac: [1], blinds: [1, 2], lights: [], video_zones: [1], audio_zones: [1, 2, 3], light_presets: [1] },
-      ['💡Lumières (0)', '🎨Presets (1)', '🪟Stores (2)', '🔊Audio (3)', '📺Vidéo (1)', '❄️HVAC (1)', '⚡Global']],
+    [
+      'every category, file order ignored',
+      {
+        global: {},
+        hvac: [1],
+        blinds: [1, 2],
+        lights: [],
+        video_zones: [1],
+        audio_zones: [1, 2, 3],
+        light_presets: [1],
+      },
+      ['💡Lumières (0)', '🎨Presets (1)', '🪟Stores (2)', '🔊Audio (3)', '📺Vidéo (1)', '❄️HVAC (1)', '⚡Global'],
+    ],
     ['absent keys give no row', { lights: [1, 2] }, ['💡Lumières (2)']],
     ['null is absent', { lights: null, blinds: [] }, ['🪟Stores (0)']],
     ['a value that is not a list counts 0', { lights: 0, hvac: false }, ['💡Lumières (0)', '❄️HVAC (0)']],
@@ -179,7 +197,11 @@ describe('header and empty list', () => {
   it.each([
     ['no issues: no badge button', [], null],
     ['only warnings', [issue('a', 1, 'warning'), issue('a', 2, 'warning')], ['badge badge-warning:2']],
-    ['errors and warnings', [issue('a', 1, 'warning'), issue('a', 2, 'error')], ['badge badge-error:1', 'badge badge-warning:1']],
+    [
+      'errors and warnings',
+      [issue('a', 1, 'warning'), issue('a', 2, 'error')],
+      ['badge badge-error:1', 'badge badge-warning:1'],
+    ],
   ])('%s', async (_label, errors, badges) => {
     const onToggleErrorPanel = vi.fn();
     render(<Sidebar {...propsFor([zone(1, 'A', {}, errors)], { onToggleErrorPanel })} />);

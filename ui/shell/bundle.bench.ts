@@ -162,7 +162,10 @@ console.log(
       ` (JS ${kb(js.length)}, CSS ${kb(css.length)}: brotli ${kb(brotli(css))}, gzip ${kb(gzip(css))})`,
     `[bundle] React 19 + i18next alone: raw ${kb(baseline.length)}, brotli q11 ${kb(brotli(baseline))}, gzip -9 ${kb(gzip(baseline))}`,
     `[bundle] ours (page minus that): brotli ${kb(brotli(page) - brotli(baseline))}, gzip ${kb(gzip(page) - gzip(baseline))}`,
-    `[bundle] raw JS by origin (source map): ${[...byOrigin].sort((a, b) => b[1] - a[1]).map(([k, n]) => `${k} ${kb(n)}`).join(', ')}`,
+    `[bundle] raw JS by origin (source map): ${[...byOrigin]
+      .sort((a, b) => b[1] - a[1])
+      .map(([k, n]) => `${k} ${kb(n)}`)
+      .join(', ')}`,
   ].join('\n'),
 );
 

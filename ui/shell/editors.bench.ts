@@ -24,19 +24,32 @@ const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '
 
 const emptyLight = (i: number) =>
   i % 2 === 0
-    ? { name: label('L', i), is_rgb: false, commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } } }
+    ? {
+        name: label('L', i),
+        is_rgb: false,
+        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } },
+      }
     : {
         name: label('L', i),
         is_rgb: true,
-        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null, red: null, green: null, blue: null } },
+        commands: {
+          digital: { power_on: null, power_off: null },
+          ushort: { intensity: null, red: null, green: null, blue: null },
+        },
       };
 
 function mixedDevices() {
   const joins = (keys: string[]) => Object.fromEntries(keys.map((k, i) => [k, i]));
   return {
     lights: Array.from({ length: 300 }, (_, i) => emptyLight(i)),
-    blinds: Array.from({ length: 200 }, (_, i) => ({ name: label('B', i), commands: { digital: joins(['up', 'stop']) } })),
-    audio_zones: Array.from({ length: 150 }, (_, i) => ({ name: label('A', i), commands: { digital: {}, ushort: joins(['volume']) } })),
+    blinds: Array.from({ length: 200 }, (_, i) => ({
+      name: label('B', i),
+      commands: { digital: joins(['up', 'stop']) },
+    })),
+    audio_zones: Array.from({ length: 150 }, (_, i) => ({
+      name: label('A', i),
+      commands: { digital: {}, ushort: joins(['volume']) },
+    })),
     video_zones: Array.from({ length: 100 }, (_, i) => ({
       name: label('V', i),
       commands: { ushort: { source_select: null }, digital: joins(['arrow_up', 'enter']) },
@@ -46,7 +59,11 @@ function mixedDevices() {
       ],
     })),
     hvac: Array.from({ length: 150 }, (_, i) => ({ name: label('H', i), commands: { ushort: {} } })),
-    light_presets: Array.from({ length: 100 }, (_, i) => ({ name: label('P', i), join_id: null, icon: 'sun.max.fill' })),
+    light_presets: Array.from({ length: 100 }, (_, i) => ({
+      name: label('P', i),
+      join_id: null,
+      icon: 'sun.max.fill',
+    })),
     global: { commands: { digital: { power_on: 1, power_off: null } } },
   };
 }
@@ -121,31 +138,55 @@ report('join keystroke, mixed zone video', () => typeJoin(50, '⬆️ Up'));
 afterAll(() => removeTempFolder(folder));
 
 describe('1,000 lights, half RGB, joins empty', () => {
-  bench('open the lights panel', () => {
-    select({ type: 'zone', zoneId: 1 });
-    select({ type: 'lights', zoneId: 1 });
-  }, { time: 0, iterations: 3 });
-  bench('join keystroke', () => {
-    typeJoin(2);
-  }, { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 });
-  bench('name keystroke', () => {
-    typeName(2);
-  }, { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 });
-  bench('add a light, then delete the first card', () => {
-    clickText('💡 Ajouter une lumière');
-    act(() => {
-      fireEvent.click(cards()[0]!.querySelector('button')!);
-    });
-    clickText('Oui');
-  }, { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 3 });
+  bench(
+    'open the lights panel',
+    () => {
+      select({ type: 'zone', zoneId: 1 });
+      select({ type: 'lights', zoneId: 1 });
+    },
+    { time: 0, iterations: 3 },
+  );
+  bench(
+    'join keystroke',
+    () => {
+      typeJoin(2);
+    },
+    { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 },
+  );
+  bench(
+    'name keystroke',
+    () => {
+      typeName(2);
+    },
+    { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 20 },
+  );
+  bench(
+    'add a light, then delete the first card',
+    () => {
+      clickText('💡 Ajouter une lumière');
+      act(() => {
+        fireEvent.click(cards()[0]!.querySelector('button')!);
+      });
+      clickText('Oui');
+    },
+    { setup: () => select({ type: 'lights', zoneId: 1 }), time: 0, iterations: 3 },
+  );
 });
 
 describe('mixed 1,000-device zone', () => {
-  bench('video join keystroke', () => {
-    typeJoin(50, '⬆️ Up');
-  }, { setup: () => select({ type: 'video', zoneId: 2 }), time: 0, iterations: 20 });
-  bench('open the video panel', () => {
-    select({ type: 'zone', zoneId: 2 });
-    select({ type: 'video', zoneId: 2 });
-  }, { time: 0, iterations: 3 });
+  bench(
+    'video join keystroke',
+    () => {
+      typeJoin(50, '⬆️ Up');
+    },
+    { setup: () => select({ type: 'video', zoneId: 2 }), time: 0, iterations: 20 },
+  );
+  bench(
+    'open the video panel',
+    () => {
+      select({ type: 'zone', zoneId: 2 });
+      select({ type: 'video', zoneId: 2 });
+    },
+    { time: 0, iterations: 3 },
+  );
 });

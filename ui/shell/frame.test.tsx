@@ -48,7 +48,9 @@ describe('LanguageToggle', () => {
 
 describe('WelcomeScreen', () => {
   it('shows the logo, texts and the error box only with an error', () => {
-    const { container, rerender } = render(<WelcomeScreen onOpenProject={vi.fn()} onNewProject={vi.fn()} error={null} />);
+    const { container, rerender } = render(
+      <WelcomeScreen onOpenProject={vi.fn()} onNewProject={vi.fn()} error={null} />,
+    );
     expect(screen.getByRole('img', { name: 'Orlune Logo' })).toHaveAttribute('src', '/iconModelJPG.jpg');
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Orlune Configurator');
     // What the buttons start is checked below, one dialog at a time.
@@ -56,7 +58,13 @@ describe('WelcomeScreen', () => {
     expect(screen.getByRole('button', { name: '✨ Nouveau projet' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: '🇬🇧 EN' })).toHaveAttribute('title', 'Switch to English');
     expect(container.querySelector('.welcome-error')).toBeNull();
-    rerender(<WelcomeScreen onOpenProject={vi.fn()} onNewProject={vi.fn()} error="Ce dossier ne contient pas de fichier zones.config.json" />);
+    rerender(
+      <WelcomeScreen
+        onOpenProject={vi.fn()}
+        onNewProject={vi.fn()}
+        error="Ce dossier ne contient pas de fichier zones.config.json"
+      />,
+    );
     expect(container.querySelector('.welcome-error')).toHaveTextContent(
       '⚠️ Ce dossier ne contient pas de fichier zones.config.json',
     );
@@ -97,7 +105,13 @@ describe('MainHeader', () => {
     const onGoHome = vi.fn();
     const onSave = vi.fn();
     const { container } = render(
-      <MainHeader panelTitle="Configuration des zones" projectPath="/home/u/projet" hasUnsavedChanges={unsaved} onGoHome={onGoHome} onSave={onSave} />,
+      <MainHeader
+        panelTitle="Configuration des zones"
+        projectPath="/home/u/projet"
+        hasUnsavedChanges={unsaved}
+        onGoHome={onGoHome}
+        onSave={onSave}
+      />,
     );
     expect(screen.getByRole('heading', { level: 2 })).toHaveTextContent('Configuration des zones');
     expect(screen.getByText('/home/u/projet')).toBeInTheDocument();
@@ -105,7 +119,9 @@ describe('MainHeader', () => {
     expect(screen.getAllByRole('button')[0]).toHaveTextContent('🇬🇧 EN');
     const home = screen.queryByRole('button', { name: '🏠 Accueil' });
     expect(home !== null).toBe(homeShown);
-    expect(container.querySelector('.unsaved-indicator')?.textContent ?? null).toBe(unsaved ? '● Modifications non sauvegardées' : null);
+    expect(container.querySelector('.unsaved-indicator')?.textContent ?? null).toBe(
+      unsaved ? '● Modifications non sauvegardées' : null,
+    );
     const save = screen.getByRole('button', { name: '💾 Sauvegarder' });
     expect(save.className).toBe(saveClasses);
     const user = userEvent.setup();
@@ -121,9 +137,30 @@ describe('MainHeader', () => {
 
 describe('ErrorPanel', () => {
   const issues: ValidationIssue[] = [
-    { id: 'a-light-0-name', path: 'A > Lights > Light #1', field: 'name', message: 'Nom manquant', severity: 'error', zoneFilename: 'a' },
-    { id: 'a-light-0-name', path: 'A > Lights > Light #1 bis', field: 'name', message: 'Doublon', severity: 'warning', zoneFilename: 'a' },
-    { id: 'b-ws_url-invalid', path: '<img src=x onerror=alert(1)>', field: 'ws_url', message: 'URL <b>invalide</b>', severity: 'warning', zoneFilename: 'b' },
+    {
+      id: 'a-light-0-name',
+      path: 'A > Lights > Light #1',
+      field: 'name',
+      message: 'Nom manquant',
+      severity: 'error',
+      zoneFilename: 'a',
+    },
+    {
+      id: 'a-light-0-name',
+      path: 'A > Lights > Light #1 bis',
+      field: 'name',
+      message: 'Doublon',
+      severity: 'warning',
+      zoneFilename: 'a',
+    },
+    {
+      id: 'b-ws_url-invalid',
+      path: '<img src=x onerror=alert(1)>',
+      field: 'ws_url',
+      message: 'URL <b>invalide</b>',
+      severity: 'warning',
+      zoneFilename: 'b',
+    },
   ];
 
   it('lists every issue in order with its severity, counting all', async () => {

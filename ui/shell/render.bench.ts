@@ -30,7 +30,11 @@ async function mount(zoneCount: number): Promise<Mounted> {
     commitMs.push(actualDuration);
   };
   const { container } = render(
-    createElement(Profiler, { id: 'root', onRender }, createElement(ProjectStoreProvider, { store: project.store }, createElement(App))),
+    createElement(
+      Profiler,
+      { id: 'root', onRender },
+      createElement(ProjectStoreProvider, { store: project.store }, createElement(App)),
+    ),
   );
   return { project, container, commitMs, keystrokes: 0 };
 }

@@ -8,7 +8,11 @@ vi.mock('../analytics', async (importOriginal) => ({
   trackProjectSaved: vi.fn(),
 }));
 
-const light = { name: 'Plafond', is_rgb: false, commands: { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } } };
+const light = {
+  name: 'Plafond',
+  is_rgb: false,
+  commands: { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } },
+};
 
 function project() {
   return projectFolder([
@@ -28,7 +32,8 @@ describe('a failed save seen from a device panel', () => {
     const ed = await openPage(folder, { type: 'lights', zoneId: 1 }, { language });
     const user = userEvent.setup();
     const main = () => within(ed.view.container.querySelector<HTMLElement>('.main-panel')!);
-    const failNextWrite = () => ed.fake.inject({ cmd: 'write_text_file', path: /Salon\.json$/, fail: 'disque plein', times: 1 });
+    const failNextWrite = () =>
+      ed.fake.inject({ cmd: 'write_text_file', path: /Salon\.json$/, fail: 'disque plein', times: 1 });
     const save = () => user.click(main().getByRole('button', { name: saveLabel }));
 
     await user.type(ed.inPanel().getByDisplayValue('Plafond'), ' nord');

@@ -71,7 +71,10 @@ describe('file work in call order', () => {
   });
 
   it('a queued delete finds its zone after ids were changed while it waited', async () => {
-    const folder = projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]);
+    const folder = projectWith([
+      { id: 1, name: 'A' },
+      { id: 2, name: 'B' },
+    ]);
     const { fake, state } = await opened(folder);
     const gate = fake.hold({ cmd: 'write_text_file' });
     const save = state().saveProject();
@@ -140,7 +143,10 @@ describe('edits while the zone files load', () => {
   }
 
   it('an added zone waits for the load and is kept', async () => {
-    const { state, gate, open, folder } = await loading([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+    const { state, gate, open, folder } = await loading([
+      { id: 1, name: 'Salon' },
+      { id: 2, name: 'Cuisine' },
+    ]);
     const add = state().addZone('Bureau', 'desktopcomputer');
     gate.release();
     await Promise.all([open, add]);
@@ -151,7 +157,13 @@ describe('edits while the zone files load', () => {
   });
 
   it('ids, icons and names edited meanwhile are kept, and the issues name the zone as it is', async () => {
-    const { state, gate, open } = await loading([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }], '');
+    const { state, gate, open } = await loading(
+      [
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ],
+      '',
+    );
     await state().updateZoneConfig(1, 'id', 10);
     await state().updateZoneConfig(2, 'icon', 'fork.knife');
     await state().updateZoneConfig(2, 'name', 'Cuisine ');
@@ -168,7 +180,10 @@ describe('edits while the zone files load', () => {
   });
 
   it('a load still running when the project is left never lands in the next project', async () => {
-    const { fake, state, gate, open } = await loading([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+    const { fake, state, gate, open } = await loading([
+      { id: 1, name: 'Salon' },
+      { id: 2, name: 'Cuisine' },
+    ]);
     state().goToWelcome();
     const other = projectWith([{ id: 7, name: 'Bureau' }]);
     fake.answerDialog(other);

@@ -173,7 +173,12 @@ describe('loading the zone files', () => {
         `Erreur de lecture: invalid args \`path\` for command \`exists\`: invalid value: string "${folder}/../dehors.json", ` +
         'expected Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`',
     ],
-    ['a sub-folder in the file name', 'sous/zone', {}, (folder) => `Erreur de lecture: forbidden path: ${folder}/sous/zone.json`],
+    [
+      'a sub-folder in the file name',
+      'sous/zone',
+      {},
+      (folder) => `Erreur de lecture: forbidden path: ${folder}/sous/zone.json`,
+    ],
     [
       'a file that cannot be read',
       'Dossier',
@@ -183,32 +188,35 @@ describe('loading the zone files', () => {
     ],
   ];
 
-  it.each(cases)('%s gives the zone a load error and the others still load', async (_what, filename, files, message) => {
-    const folder = projectFolder({
-      'zones.config.json': zonesConfigText([
-        { id: 1, name: 'Mauvaise', filename },
-        { id: 2, name: 'Salon' },
-      ]),
-      'Salon.json': zoneFileText(2, 'Salon', ''),
-    });
-    for (const [name, content] of Object.entries(files)) {
-      fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
-      fs.writeFileSync(path.join(folder, name), content);
-    }
-    const { state } = await opened(folder);
-    const zone = state().loadedZones.get(1)!;
-    expect(zone).toEqual({
-      config: { id: 1, name: 'Mauvaise', filename, icon: 'house.fill' },
-      data: null,
-      errors: [],
-      isLoaded: false,
-      loadError: message(folder),
-    });
-    expect(state().loadedZones.get(2)!.isLoaded).toBe(true);
-    expect(state().allErrors.map((i) => i.message)).toEqual(['URL WebSocket manquante']);
-    expect(state().error).toBeNull();
-    expect(fs.existsSync(path.join(folder, '..', 'dehors.json'))).toBe(false);
-  });
+  it.each(cases)(
+    '%s gives the zone a load error and the others still load',
+    async (_what, filename, files, message) => {
+      const folder = projectFolder({
+        'zones.config.json': zonesConfigText([
+          { id: 1, name: 'Mauvaise', filename },
+          { id: 2, name: 'Salon' },
+        ]),
+        'Salon.json': zoneFileText(2, 'Salon', ''),
+      });
+      for (const [name, content] of Object.entries(files)) {
+        fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+        fs.writeFileSync(path.join(folder, name), content);
+      }
+      const { state } = await opened(folder);
+      const zone = state().loadedZones.get(1)!;
+      expect(zone).toEqual({
+        config: { id: 1, name: 'Mauvaise', filename, icon: 'house.fill' },
+        data: null,
+        errors: [],
+        isLoaded: false,
+        loadError: message(folder),
+      });
+      expect(state().loadedZones.get(2)!.isLoaded).toBe(true);
+      expect(state().allErrors.map((i) => i.message)).toEqual(['URL WebSocket manquante']);
+      expect(state().error).toBeNull();
+      expect(fs.existsSync(path.join(folder, '..', 'dehors.json'))).toBe(false);
+    },
+  );
 
   it('a rejected read becomes the load error', async () => {
     const { fake, state } = setup();
@@ -432,14 +440,17 @@ describe('saveProject', () => {
     state().updateZoneData(1, 'ws_url', 'wss://salon.local');
     await state().updateZoneConfig(1, 'icon', 'tv.fill');
     await state().saveProject();
-    expect(readFile(folder, 'Salon.json')).toBe(
-      ZONE_WITH_EXTRAS.replace('ws://10.0.0.2:8080', 'wss://salon.local'),
-    );
+    expect(readFile(folder, 'Salon.json')).toBe(ZONE_WITH_EXTRAS.replace('ws://10.0.0.2:8080', 'wss://salon.local'));
     expect(readFile(folder, 'zones.config.json')).toBe(CONFIG_WITH_EXTRAS.replace('sofa.fill', 'tv.fill'));
   });
 
   it('clears the unsaved flag, shows the toast and reports the zone count', async () => {
-    const { state } = await opened(projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]));
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]),
+    );
     state().updateZoneData(1, 'room_name', 'Grand salon');
     expect(state().hasUnsavedChanges).toBe(true);
     await state().saveProject();
@@ -450,7 +461,10 @@ describe('saveProject', () => {
 
   it('writes no file for a zone that failed to load', async () => {
     const folder = projectFolder({
-      'zones.config.json': zonesConfigText([{ id: 1, name: 'Absent' }, { id: 2, name: 'Casse' }]),
+      'zones.config.json': zonesConfigText([
+        { id: 1, name: 'Absent' },
+        { id: 2, name: 'Casse' },
+      ]),
       'Casse.json': '{ pas du json',
     });
     const { fake, state } = await opened(folder);
@@ -489,17 +503,27 @@ describe('saveProject', () => {
     const DEEP = 100_000;
     const deepZoneText =
       '{"zone_id":2,"room_name":"B","ws_url":"ws://x","devices":{},"extra":' +
-      '['.repeat(DEEP) + ']'.repeat(DEEP) + '}';
+      '['.repeat(DEEP) +
+      ']'.repeat(DEEP) +
+      '}';
 
     it('a zone file too deep to write back gets its load error, and Save writes the others', async () => {
       const folder = projectFolder({
-        'zones.config.json': zonesConfigText([{ id: 1, name: 'A' }, { id: 2, name: 'B' }, { id: 3, name: 'C' }]),
+        'zones.config.json': zonesConfigText([
+          { id: 1, name: 'A' },
+          { id: 2, name: 'B' },
+          { id: 3, name: 'C' },
+        ]),
         'A.json': zoneFileText(1, 'A'),
         'B.json': deepZoneText,
         'C.json': zoneFileText(3, 'C'),
       });
       const { fake, state } = await opened(folder);
-      expect(state().loadedZones.get(2)).toMatchObject({ data: null, isLoaded: false, loadError: 'JSON invalide dans B.json' });
+      expect(state().loadedZones.get(2)).toMatchObject({
+        data: null,
+        isLoaded: false,
+        loadError: 'JSON invalide dans B.json',
+      });
       for (const id of [1, 3]) state().updateZoneData(id, 'room_name', `pièce ${id}`);
       await state().saveProject();
       expect(fake.calls.map((c) => c.path)).toEqual([
@@ -524,9 +548,17 @@ describe('saveProject', () => {
       ['a value the writer cannot write', 2, 10n, 'B.json : Do not know how to serialize a BigInt'],
       ['the zone list', 0, 10n, 'zones.config.json : Do not know how to serialize a BigInt'],
     ])('%s ends the save with an error naming the file', async (_what, zoneId, value, message) => {
-      const folder = projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }, { id: 3, name: 'C' }]);
+      const folder = projectWith([
+        { id: 1, name: 'A' },
+        { id: 2, name: 'B' },
+        { id: 3, name: 'C' },
+      ]);
       const { fake, state } = await opened(folder);
-      const before = { config: readFile(folder, 'zones.config.json'), B: readFile(folder, 'B.json'), C: readFile(folder, 'C.json') };
+      const before = {
+        config: readFile(folder, 'zones.config.json'),
+        B: readFile(folder, 'B.json'),
+        C: readFile(folder, 'C.json'),
+      };
       if (zoneId === 0) await state().updateZoneConfig(1, 'icon', value);
       else state().updateZoneData(zoneId, 'extra', value);
       await state().saveProject();
@@ -544,7 +576,10 @@ describe('saveProject', () => {
 
   describe('the error of a failed save', () => {
     const failedSave = async () => {
-      const folder = projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+      const folder = projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]);
       const env = await opened(folder);
       env.state().updateZoneData(1, 'room_name', 'Grand salon');
       env.fake.inject({ cmd: 'write_text_file', path: /Cuisine\.json$/, fail: 'disque plein', times: 1 });
@@ -585,7 +620,12 @@ describe('saveProject', () => {
   });
 
   it('leaves a standing error in place when it succeeds', async () => {
-    const { state } = await opened(projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]));
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]),
+    );
     await state().updateZoneConfig(1, 'id', 2);
     await state().saveProject();
     expect(state().error).toBe("L'ID 2 est déjà utilisé par une autre zone");
@@ -619,7 +659,12 @@ describe('saveProject', () => {
 
 describe('edits of a zone file', () => {
   it('updateZoneData sets the member in place, validates again and marks the project unsaved', async () => {
-    const { state } = await opened(projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]));
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]),
+    );
     const before = state();
     state().updateZoneData(2, 'ws_url', '');
     state().updateZoneData(2, 'floor', 1);
@@ -634,7 +679,9 @@ describe('edits of a zone file', () => {
   });
 
   it('updateZoneData of a zone without data only marks the project unsaved', async () => {
-    const { state } = await opened(projectFolder({ 'zones.config.json': zonesConfigText([{ id: 1, name: 'Absent' }]) }));
+    const { state } = await opened(
+      projectFolder({ 'zones.config.json': zonesConfigText([{ id: 1, name: 'Absent' }]) }),
+    );
     const zones = state().loadedZones;
     state().updateZoneData(1, 'room_name', 'x');
     state().updateZoneData(99, 'room_name', 'x');
@@ -657,11 +704,18 @@ describe('edits of a zone file', () => {
     const { store, state } = await opened(projectWith([{ id: 1, name: 'Salon' }]));
     const seen: string[] = [];
     store.subscribe((next, previous) => {
-      const changed = (['loadedZones', 'allErrors', 'hasUnsavedChanges'] as const).filter((k) => next[k] !== previous[k]);
+      const changed = (['loadedZones', 'allErrors', 'hasUnsavedChanges'] as const).filter(
+        (k) => next[k] !== previous[k],
+      );
       seen.push(changed.join('+'));
     });
     const s = state();
-    DeviceMutations(() => store.getState().loadedZones, s.setLoadedZones, s.setAllErrors, s.setHasUnsavedChanges).addLight(1);
+    DeviceMutations(
+      () => store.getState().loadedZones,
+      s.setLoadedZones,
+      s.setAllErrors,
+      s.setHasUnsavedChanges,
+    ).addLight(1);
     expect(seen).toEqual(['loadedZones+allErrors', 'hasUnsavedChanges']);
     expect(state().getZoneDevices(1)!.lights).toHaveLength(1);
     expect(state().totalErrors).toEqual({ errors: 2, warnings: 1 });

@@ -27,7 +27,12 @@ export function issuesOf(map: Map<number, LoadedZone>): ValidationIssue[] {
 }
 
 /** The issues of edited data; data that no longer reads keeps the issues it had. */
-export function revalidate(name: unknown, filename: unknown, data: unknown, fallback: ValidationIssue[]): ValidationIssue[] {
+export function revalidate(
+  name: unknown,
+  filename: unknown,
+  data: unknown,
+  fallback: ValidationIssue[],
+): ValidationIssue[] {
   try {
     return validateZone(name as string, filename as string, data);
   } catch {

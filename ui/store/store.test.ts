@@ -22,7 +22,12 @@ describe('the object handed out per state', () => {
   });
 
   it('counts the issues of its own issue list, and keeps the counts while that list stays', async () => {
-    const { state } = await opened(projectWith([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]));
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]),
+    );
     const counts = state().totalErrors;
     expect(counts).toEqual(countIssues(state().allErrors));
     state().toggleZone(1);

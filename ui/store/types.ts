@@ -1,10 +1,4 @@
-import type {
-  IssueCounts,
-  LoadedZone,
-  ValidationIssue,
-  ZoneDevices,
-  ZonesConfig,
-} from '../model';
+import type { IssueCounts, LoadedZone, ValidationIssue, ZoneDevices, ZonesConfig } from '../model';
 
 export type AppView = 'welcome' | 'editor';
 
@@ -31,8 +25,7 @@ export interface ProjectState {
 }
 
 export type LoadedZonesUpdate =
-  | Map<number, LoadedZone>
-  | ((latest: Map<number, LoadedZone>) => Map<number, LoadedZone>);
+  Map<number, LoadedZone> | ((latest: Map<number, LoadedZone>) => Map<number, LoadedZone>);
 
 /**
  * What the views get. Asynchronous operations resolve (never reject) once their last native

@@ -1,19 +1,21 @@
 // A zone file's content in memory: edits of its top-level fields, the lookups the tree makes,
 // and the setters through which the device mutations change it. All apply at once, on the
 // latest state.
-import { countIssues, withMember, type IssueCounts, type ValidationIssue, type ZoneData, type ZoneDevices } from '../model';
+import {
+  countIssues,
+  withMember,
+  type IssueCounts,
+  type ValidationIssue,
+  type ZoneData,
+  type ZoneDevices,
+} from '../model';
 import type { StoreContext } from './context';
 import { isSet, issuesOf, revalidate } from './shared';
 import type { LoadedZonesUpdate, ProjectActions } from './types';
 
 export type ZoneFieldOperations = Pick<
   ProjectActions,
-  | 'updateZoneData'
-  | 'getZoneErrorCount'
-  | 'getZoneDevices'
-  | 'setLoadedZones'
-  | 'setAllErrors'
-  | 'setHasUnsavedChanges'
+  'updateZoneData' | 'getZoneErrorCount' | 'getZoneDevices' | 'setLoadedZones' | 'setAllErrors' | 'setHasUnsavedChanges'
 >;
 
 export function zoneFieldOperations(context: StoreContext): ZoneFieldOperations {

@@ -31,15 +31,11 @@ function deriveFilename(key: 'name' | 'filename', value: unknown): string {
 }
 
 /** Hand-edited lists may give two entries one id. */
-const isIdShared = (config: ZonesConfig, id: number): boolean =>
-  config.zones.filter((e) => e.id === id).length > 1;
+const isIdShared = (config: ZonesConfig, id: number): boolean => config.zones.filter((e) => e.id === id).length > 1;
 
 const isFileKey = (key: string): key is 'name' | 'filename' => key === 'name' || key === 'filename';
 
-export type ZoneListOperations = Pick<
-  ProjectActions,
-  'isZoneIdUnique' | 'updateZoneConfig' | 'addZone' | 'deleteZone'
->;
+export type ZoneListOperations = Pick<ProjectActions, 'isZoneIdUnique' | 'updateZoneConfig' | 'addZone' | 'deleteZone'>;
 
 export function zoneListOperations(context: StoreContext): ZoneListOperations {
   const { native, zoneKeys, pendingMoves, setState, markEdited } = context;
@@ -61,7 +57,11 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
     let updated = withMember(entry, key, value);
     if (isFileKey(key)) updated = withMember(updated, 'filename', deriveFilename(key, value));
     zoneKeys.follow(updated, zoneKey);
-    const zonesConfig = withMember(config, 'zones', config.zones.map((e) => (e === entry ? updated : e)));
+    const zonesConfig = withMember(
+      config,
+      'zones',
+      config.zones.map((e) => (e === entry ? updated : e)),
+    );
     let loadedZones = state.loadedZones;
     let allErrors = state.allErrors;
     const zone = loadedZones.get(entry.id);
@@ -133,16 +133,17 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       return DONE;
     }
     const zoneKey = entry === undefined ? undefined : keyOf(entry);
-    const needsMove =
-      entry !== undefined && isFileKey(key) && deriveFilename(key, value) !== entry.filename;
+    const needsMove = entry !== undefined && isFileKey(key) && deriveFilename(key, value) !== entry.filename;
     if (zoneKey !== undefined && (needsMove || pendingMoves.has(zoneKey))) {
       const own = context.session;
       pendingMoves.set(zoneKey, (pendingMoves.get(zoneKey) ?? 0) + 1);
-      return context.enqueue(() => entryEditStep(zoneKey, key, value, own)).then(() => {
-        const left = (pendingMoves.get(zoneKey) ?? 1) - 1;
-        if (left > 0) pendingMoves.set(zoneKey, left);
-        else pendingMoves.delete(zoneKey);
-      });
+      return context
+        .enqueue(() => entryEditStep(zoneKey, key, value, own))
+        .then(() => {
+          const left = (pendingMoves.get(zoneKey) ?? 1) - 1;
+          if (left > 0) pendingMoves.set(zoneKey, left);
+          else pendingMoves.delete(zoneKey);
+        });
     }
     if (key === 'id' && typeof value === 'number' && !isZoneIdUnique(value, zoneId)) {
       setState({ error: MSG.idTaken(value) });
@@ -227,7 +228,11 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       const loadedZones = new Map(state.loadedZones);
       loadedZones.delete(id);
       markEdited({
-        zonesConfig: withMember(latest, 'zones', latest.zones.filter((e) => e.id !== id)),
+        zonesConfig: withMember(
+          latest,
+          'zones',
+          latest.zones.filter((e) => e.id !== id),
+        ),
         loadedZones,
         allErrors: issuesOf(loadedZones),
       });

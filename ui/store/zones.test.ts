@@ -76,7 +76,12 @@ describe('isZoneIdUnique', () => {
     [2, 2, true],
     [5, 5, true],
   ])('id %d leaving out %d gives %s', async (id, leaveOut, expected) => {
-    const { state } = await opened(projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]));
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'A' },
+        { id: 2, name: 'B' },
+      ]),
+    );
     expect(state().isZoneIdUnique(id, leaveOut)).toBe(expected);
   });
 });
@@ -92,7 +97,12 @@ describe('updateZoneConfig', () => {
 
   describe('id', () => {
     it("refuses another zone's id and leaves the list as it was", async () => {
-      const { state } = await opened(projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]));
+      const { state } = await opened(
+        projectWith([
+          { id: 1, name: 'A' },
+          { id: 2, name: 'B' },
+        ]),
+      );
       const config = state().zonesConfig;
       await state().updateZoneConfig(1, 'id', 2);
       expect(state().error).toBe("L'ID 2 est déjà utilisé par une autre zone");
@@ -101,7 +111,12 @@ describe('updateZoneConfig', () => {
     });
 
     it('its own id changes only the unsaved flag and clears the error', async () => {
-      const { state } = await opened(projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]));
+      const { state } = await opened(
+        projectWith([
+          { id: 1, name: 'A' },
+          { id: 2, name: 'B' },
+        ]),
+      );
       await state().updateZoneConfig(1, 'id', 2);
       await state().updateZoneConfig(1, 'id', 1);
       expect(state().error).toBeNull();
@@ -110,7 +125,12 @@ describe('updateZoneConfig', () => {
     });
 
     it('moves the loaded zone to the new id at its place; the file and the tree are left alone', async () => {
-      const { fake, state } = await opened(projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]));
+      const { fake, state } = await opened(
+        projectWith([
+          { id: 1, name: 'A' },
+          { id: 2, name: 'B' },
+        ]),
+      );
       state().toggleZone(1);
       const promise = state().updateZoneConfig(1, 'id', 10);
       // no file work: applied at once
@@ -147,7 +167,10 @@ describe('updateZoneConfig', () => {
     });
 
     it('moves the file by copy then remove, and works out the issues for the new file name', async () => {
-      const folder = projectWithLight([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+      const folder = projectWithLight([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]);
       const onDisk = readFile(folder, 'Salon.json');
       const { fake, state } = await opened(folder);
       state().updateZoneData(1, 'room_name', 'pas encore enregistré');
@@ -251,7 +274,10 @@ describe('updateZoneConfig', () => {
 
     it('a file that two entries list is not moved away from the other one', async () => {
       const folder = projectFolder({
-        'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }, { id: 2, name: 'Copie', filename: 'Salon' }]),
+        'zones.config.json': zonesConfigText([
+          { id: 1, name: 'Salon' },
+          { id: 2, name: 'Copie', filename: 'Salon' },
+        ]),
         'Salon.json': zoneFileText(1, 'Salon'),
       });
       const { state } = await opened(folder);
@@ -265,7 +291,12 @@ describe('updateZoneConfig', () => {
   });
 
   it('other keys change the entry at once and clear the error', async () => {
-    const { fake, state } = await opened(projectWith([{ id: 1, name: 'A' }, { id: 2, name: 'B' }]));
+    const { fake, state } = await opened(
+      projectWith([
+        { id: 1, name: 'A' },
+        { id: 2, name: 'B' },
+      ]),
+    );
     await state().updateZoneConfig(1, 'id', 2);
     const promise = state().updateZoneConfig(2, 'icon', 'tv.fill');
     expect(state().zonesConfig!.zones[1]!.icon).toBe('tv.fill');
@@ -279,7 +310,13 @@ describe('updateZoneConfig', () => {
 describe('addZone', () => {
   it.each([
     [[], 1],
-    [[{ id: 4, name: 'A' }, { id: 2, name: 'B' }], 5],
+    [
+      [
+        { id: 4, name: 'A' },
+        { id: 2, name: 'B' },
+      ],
+      5,
+    ],
   ])('gives the new zone the next id (%j -> %d) and writes its template file', async (zones, id) => {
     const folder = projectWith(zones);
     const { fake, state } = await opened(folder);
@@ -356,7 +393,10 @@ describe('addZone', () => {
 
 describe('deleteZone', () => {
   it('removes the file, the entry, the loaded zone and its issues', async () => {
-    const folder = projectWithLight([{ id: 1, name: 'Salon' }, { id: 2, name: 'Cuisine' }]);
+    const folder = projectWithLight([
+      { id: 1, name: 'Salon' },
+      { id: 2, name: 'Cuisine' },
+    ]);
     const { fake, state } = await opened(folder);
     state().toggleZone(1);
     await state().updateZoneConfig(1, 'id', 2);
@@ -411,7 +451,10 @@ describe('deleteZone', () => {
 
   it('keeps a file that another entry lists too', async () => {
     const folder = projectFolder({
-      'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }, { id: 2, name: 'Copie', filename: 'Salon' }]),
+      'zones.config.json': zonesConfigText([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Copie', filename: 'Salon' },
+      ]),
       'Salon.json': zoneFileText(1, 'Salon'),
     });
     const { fake, state } = await opened(folder);
@@ -425,7 +468,10 @@ describe('deleteZone', () => {
 describe('two entries that share an id', () => {
   async function sharedId() {
     const folder = projectFolder({
-      'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }, { id: 1, name: 'Cuisine' }]),
+      'zones.config.json': zonesConfigText([
+        { id: 1, name: 'Salon' },
+        { id: 1, name: 'Cuisine' },
+      ]),
       'Salon.json': zoneFileText(1, 'Salon'),
       'Cuisine.json': zoneFileText(1, 'Cuisine'),
     });
@@ -455,7 +501,10 @@ describe('two entries that share an id', () => {
     const { folder, files, state } = await sharedId();
     await state().updateZoneConfig(1, 'id', 5);
     expect(state().error).toBeNull();
-    expect(state().zonesConfig!.zones.map((z) => [z.id, z.name])).toEqual([[5, 'Salon'], [1, 'Cuisine']]);
+    expect(state().zonesConfig!.zones.map((z) => [z.id, z.name])).toEqual([
+      [5, 'Salon'],
+      [1, 'Cuisine'],
+    ]);
     expect([...state().loadedZones.keys()]).toEqual([5]);
     await state().deleteZone(1);
     expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);

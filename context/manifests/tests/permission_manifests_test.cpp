@@ -128,10 +128,16 @@ Json paths(std::initializer_list<const char*> list) {
 INSTANTIATE_TEST_SUITE_P(
     cases, permission_rows_test,
     ::testing::Values(
-        PermissionCase{"core:window", "allow-set-size-constraints", {"set_size_constraints"}, {}, nullptr},
-        PermissionCase{"core:window", "deny-set-size-constraints", {}, {"set_size_constraints"}, nullptr},
+        PermissionCase{
+            "core:window", "allow-set-size-constraints", {"set_size_constraints"}, {}, nullptr},
+        PermissionCase{
+            "core:window", "deny-set-size-constraints", {}, {"set_size_constraints"}, nullptr},
         PermissionCase{"fs", "allow-read-text-file", {"read_text_file"}, {}, nullptr},
-        PermissionCase{"fs", "allow-read-text-file-lines", {"read_text_file_lines", "read_text_file_lines_next"}, {}, nullptr},
+        PermissionCase{"fs",
+                       "allow-read-text-file-lines",
+                       {"read_text_file_lines", "read_text_file_lines_next"},
+                       {},
+                       nullptr},
         PermissionCase{"fs", "deny-read-text-file-lines", {}, {"read_text_file_lines"}, nullptr},
         PermissionCase{"fs", "allow-write-file", {"write_file", "open", "write"}, {}, nullptr},
         PermissionCase{"fs", "deny-write-file", {}, {"write_file"}, nullptr},
@@ -139,24 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"fs", "deny-webview-data-linux", {}, {}, nullptr},
         PermissionCase{"fs", "scope-appconfig", {}, {}, paths({"$APPCONFIG", "$APPCONFIG/*"})},
         PermissionCase{"fs", "scope-home-recursive", {}, {}, paths({"$HOME", "$HOME/**"})},
-        PermissionCase{"fs", "scope-app-index", {}, {}, paths({"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"})},
-        PermissionCase{"fs", "scope-app", {}, {},
-                       paths({"$APPCONFIG", "$APPCONFIG/*", "$APPDATA", "$APPDATA/*", "$APPLOCALDATA",
-                              "$APPLOCALDATA/*", "$APPCACHE", "$APPCACHE/*", "$APPLOG", "$APPLOG/*"})},
-        PermissionCase{"fs", "scope-app-recursive", {}, {},
-                       paths({"$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$APPLOCALDATA",
-                              "$APPLOCALDATA/**", "$APPCACHE", "$APPCACHE/**", "$APPLOG", "$APPLOG/**"})},
-        PermissionCase{"opener", "allow-default-urls", {}, {},
-                       Json::parse(R"([{"url":"mailto:*"},{"url":"tel:*"},{"url":"http://*"},{"url":"https://*"}])")}));
+        PermissionCase{"fs",
+                       "scope-app-index",
+                       {},
+                       {},
+                       paths({"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"})},
+        PermissionCase{
+            "fs",
+            "scope-app",
+            {},
+            {},
+            paths({"$APPCONFIG", "$APPCONFIG/*", "$APPDATA", "$APPDATA/*", "$APPLOCALDATA",
+                   "$APPLOCALDATA/*", "$APPCACHE", "$APPCACHE/*", "$APPLOG", "$APPLOG/*"})},
+        PermissionCase{
+            "fs",
+            "scope-app-recursive",
+            {},
+            {},
+            paths({"$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$APPLOCALDATA",
+                   "$APPLOCALDATA/**", "$APPCACHE", "$APPCACHE/**", "$APPLOG", "$APPLOG/**"})},
+        PermissionCase{
+            "opener",
+            "allow-default-urls",
+            {},
+            {},
+            Json::parse(
+                R"([{"url":"mailto:*"},{"url":"tel:*"},{"url":"http://*"},{"url":"https://*"}])")}));
 
 TEST(permission_manifests_test, default_sets_keep_their_stored_order) {
   const auto& m = manifests();
   EXPECT_EQ(m.at("dialog").default_set->permissions,
-            (std::vector<std::string>{"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"}));
+            (std::vector<std::string>{"allow-ask", "allow-confirm", "allow-message", "allow-save",
+                                      "allow-open"}));
   EXPECT_EQ(m.at("fs").default_set->permissions,
-            (std::vector<std::string>{"create-app-specific-dirs", "read-app-specific-dirs-recursive", "deny-default"}));
+            (std::vector<std::string>{"create-app-specific-dirs",
+                                      "read-app-specific-dirs-recursive", "deny-default"}));
   EXPECT_EQ(m.at("opener").default_set->permissions,
-            (std::vector<std::string>{"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}));
+            (std::vector<std::string>{"allow-open-url", "allow-reveal-item-in-dir",
+                                      "allow-default-urls"}));
   EXPECT_EQ(m.at("core").default_set->permissions.front(), "core:path:default");
   EXPECT_EQ(m.at("fs").permission_sets.at("allow-appdata-read-recursive").permissions,
             (std::vector<std::string>{"read-all", "scope-appdata-recursive"}));
@@ -189,7 +215,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> flatten(
 std::vector<std::pair<std::string, std::pair<Json, Json>>> flatten(
     const std::map<std::string, ScopeLists, std::less<>>& scopes) {
   std::vector<std::pair<std::string, std::pair<Json, Json>>> out;
-  for (const auto& [key, lists] : scopes) out.push_back({key, {Json(lists.allow), Json(lists.deny)}});
+  for (const auto& [key, lists] : scopes)
+    out.push_back({key, {Json(lists.allow), Json(lists.deny)}});
   return out;
 }
 
@@ -203,8 +230,9 @@ TEST(permission_resolution_test, the_applications_permissions_give_exactly_its_t
   EXPECT_EQ(resolved.command_scopes.size(), table.command_scopes.size());
   EXPECT_EQ(resolved.checks_app_commands, table.checks_app_commands);
 
-  const std::size_t grants = std::accumulate(resolved.allowed.begin(), resolved.allowed.end(), std::size_t{0},
-                                             [](std::size_t n, const auto& kv) { return n + kv.second.size(); });
+  const std::size_t grants = std::accumulate(
+      resolved.allowed.begin(), resolved.allowed.end(), std::size_t{0},
+      [](std::size_t n, const auto& kv) { return n + kv.second.size(); });
   EXPECT_EQ(resolved.allowed.size(), 106u);
   EXPECT_EQ(grants, 108u);
 }
@@ -233,12 +261,14 @@ INSTANTIATE_TEST_SUITE_P(
     cases, permission_resolution_cases_test,
     ::testing::Values(
         ResolveCase{"fs:default",
-                    {"plugin:fs|exists", "plugin:fs|mkdir", "plugin:fs|read_dir", "plugin:fs|read_file",
-                     "plugin:fs|read_text_file", "plugin:fs|read_text_file_lines",
-                     "plugin:fs|read_text_file_lines_next", "plugin:fs|scope-app-index",
-                     "plugin:fs|scope-app-recursive"},
+                    {"plugin:fs|exists", "plugin:fs|mkdir", "plugin:fs|read_dir",
+                     "plugin:fs|read_file", "plugin:fs|read_text_file",
+                     "plugin:fs|read_text_file_lines", "plugin:fs|read_text_file_lines_next",
+                     "plugin:fs|scope-app-index", "plugin:fs|scope-app-recursive"},
                     {"fs"}},
-        ResolveCase{"opener:default", {"plugin:opener|open_url", "plugin:opener|reveal_item_in_dir"}, {"opener"}},
+        ResolveCase{"opener:default",
+                    {"plugin:opener|open_url", "plugin:opener|reveal_item_in_dir"},
+                    {"opener"}},
         ResolveCase{"dialog:default",
                     {"plugin:dialog|ask", "plugin:dialog|confirm", "plugin:dialog|message",
                      "plugin:dialog|open", "plugin:dialog|save"},

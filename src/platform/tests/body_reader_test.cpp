@@ -22,7 +22,8 @@ struct FailingStreamClass {
 };
 G_DEFINE_TYPE(FailingStream, failing_stream, G_TYPE_INPUT_STREAM)
 
-gssize failing_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
+gssize failing_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
+                    GError** error) {
   auto* self = reinterpret_cast<FailingStream*>(stream);
   if (self->good == 0) {
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "injected read failure");
@@ -135,7 +136,8 @@ TEST(body_reader_test, a_failed_read_becomes_the_unreadable_call_answer) {
     spin_until([&] { return got.has_value(); });
     ASSERT_TRUE(std::holds_alternative<channel::HttpAnswer>(*got)) << good;
     const auto& answer = std::get<channel::HttpAnswer>(*got);
-    const auto expected = channel::ipc_unreadable("reading the request body failed: injected read failure");
+    const auto expected = channel::ipc_unreadable(
+        "reading the request body failed: injected read failure");
     EXPECT_EQ(answer.status, expected.status) << good;
     EXPECT_EQ(answer.headers, expected.headers) << good;
     EXPECT_EQ(std::string(answer.body.begin(), answer.body.end()),

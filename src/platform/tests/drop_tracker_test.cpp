@@ -27,7 +27,7 @@ TEST(drop_tracker_test, drops_that_are_not_ours) {
 
   EXPECT_TRUE(t.released(&drag_a, true));
   EXPECT_EQ(t.take(&drag_b, {"/w/other"}), std::nullopt);  // data of another drag
-  EXPECT_EQ(t.take(&drag_a, {}), Paths{});                // ours, even when nothing was usable
+  EXPECT_EQ(t.take(&drag_a, {}), Paths{});                 // ours, even when nothing was usable
 }
 
 TEST(drop_tracker_test, a_newer_release_replaces_one_whose_data_never_came) {

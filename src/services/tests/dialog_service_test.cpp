@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -39,7 +39,9 @@ class dialog_service_test : public ::testing::Test {
   }
   Outcome open_folder(std::optional<std::string> pick, Json extra = Json::object()) {
     host.script_pick(std::move(pick));
-    Json options = {{"directory", true}, {"multiple", false}, {"title", "Sélectionner un dossier de projet Orlune"}};
+    Json options = {{"directory", true},
+                    {"multiple", false},
+                    {"title", "Sélectionner un dossier de projet Orlune"}};
     options.update(extra);
     return open({{"options", options}});
   }
@@ -73,7 +75,8 @@ TEST_F(dialog_service_test, a_chosen_folder_is_answered_and_enters_the_scope) {
 
 TEST_F(dialog_service_test, a_cancelled_dialog_answers_null_and_grants_nothing) {
   EXPECT_EQ(json_of(open_folder(std::nullopt)), nullptr);
-  EXPECT_EQ(error_of(exists(tmp / "zones.config.json")), "forbidden path: " + (tmp / "zones.config.json"));
+  EXPECT_EQ(error_of(exists(tmp / "zones.config.json")),
+            "forbidden path: " + (tmp / "zones.config.json"));
   EXPECT_TRUE(scope->allowed_patterns().empty());
 }
 
@@ -91,7 +94,9 @@ TEST_F(dialog_service_test, two_picks_keep_both_folders) {
 TEST_F(dialog_service_test, options_reach_the_dialog_and_shape_the_answer) {
   const std::string proj = tmp / "proj";
   make_dir(proj / "deep/er");
-  auto answer = open_folder(proj, {{"multiple", true}, {"recursive", true}, {"defaultPath", tmp.path()},
+  auto answer = open_folder(proj, {{"multiple", true},
+                                   {"recursive", true},
+                                   {"defaultPath", tmp.path()},
                                    {"canCreateDirectories", false},
                                    {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}});
   EXPECT_EQ(json_of(answer), Json::array({proj}));
@@ -125,18 +130,23 @@ TEST_P(dialog_options_test, refuses_unreadable_options_without_a_dialog) {
 INSTANTIATE_TEST_SUITE_P(
     cases, dialog_options_test,
     ::testing::Values(
-        OptionsCase{"missing", Json::object(),
-                    "invalid args `options` for command `open`: command open missing required key options"},
-        OptionsCase{"not_an_object", Json{{"options", "x"}},
-                    "invalid args `options` for command `open`: invalid type: string \"x\", expected "
-                    "struct OpenDialogOptions"},
-        OptionsCase{"title_not_text", Json{{"options", {{"directory", true}, {"title", 3}}}},
-                    "invalid args `options` for command `open`: invalid type: integer `3`, expected a string"},
-        OptionsCase{"directory_not_boolean", Json{{"options", {{"directory", "yes"}}}},
-                    "invalid args `options` for command `open`: invalid type: string \"yes\", expected a boolean"},
-        OptionsCase{"bytes", Bytes{1},
-                    "invalid args `options` for command `open`: command open expected a value for key "
-                    "options but the IPC call used a bytes payload"}),
+        OptionsCase{
+            "missing", Json::object(),
+            "invalid args `options` for command `open`: command open missing required key options"},
+        OptionsCase{
+            "not_an_object", Json{{"options", "x"}},
+            "invalid args `options` for command `open`: invalid type: string \"x\", expected "
+            "struct OpenDialogOptions"},
+        OptionsCase{
+            "title_not_text", Json{{"options", {{"directory", true}, {"title", 3}}}},
+            "invalid args `options` for command `open`: invalid type: integer `3`, expected a string"},
+        OptionsCase{
+            "directory_not_boolean", Json{{"options", {{"directory", "yes"}}}},
+            "invalid args `options` for command `open`: invalid type: string \"yes\", expected a boolean"},
+        OptionsCase{
+            "bytes", Bytes{1},
+            "invalid args `options` for command `open`: command open expected a value for key "
+            "options but the IPC call used a bytes payload"}),
     ParamName());
 
 }  // namespace

@@ -37,9 +37,9 @@ struct FaultySys : Sys {
   int fsync_errno = 0;
   int rename_errno = 0;
   int unlink_errno = 0;
-  int close_errno = 0;      // closing a temporary file fails (it is closed all the same)
-  int dir_open_errno = 0;   // opening a folder fails
-  int dir_fsync_errno = 0;  // syncing a folder fails
+  int close_errno = 0;             // closing a temporary file fails (it is closed all the same)
+  int dir_open_errno = 0;          // opening a folder fails
+  int dir_fsync_errno = 0;         // syncing a folder fails
   std::function<void()> on_write;  // runs before every write
 
   // What the write did to the folder, in order: "rename <to>" and "sync-dir <folder>".
@@ -185,7 +185,8 @@ class fs_service_test : public ::testing::Test {
 // --- The scope test -------------------------------------------------------------------------
 
 TEST_F(fs_service_test, nothing_is_reachable_before_a_pick) {
-  EXPECT_EQ(error_of(exists(proj / "zones.config.json")), "forbidden path: " + (proj / "zones.config.json"));
+  EXPECT_EQ(error_of(exists(proj / "zones.config.json")),
+            "forbidden path: " + (proj / "zones.config.json"));
   EXPECT_EQ(error_of(exists("/")), "forbidden path: /");
 }
 
@@ -224,16 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{"entry", [](const std::string& p) { return p + "/zones.config.json"; }, true},
         ScopeCase{"absent_entry", [](const std::string& p) { return p + "/new.json"; }, true},
         ScopeCase{"trailing_slash", [](const std::string& p) { return p + "/"; }, true},
-        ScopeCase{"doubled_slash", [](const std::string& p) { return p + "//zones.config.json"; }, true},
-        ScopeCase{"dot_component", [](const std::string& p) { return p + "/./zones.config.json"; }, true},
-        ScopeCase{"sub_folder_entry", [](const std::string& p) { return p + "/sub/x.json"; }, false},
-        ScopeCase{"backslash_is_a_name", [](const std::string& p) { return p + "\\zones.config.json"; }, false},
-        ScopeCase{"sibling_prefix", [](const std::string& p) { return p + "x/zones.config.json"; }, false},
+        ScopeCase{"doubled_slash", [](const std::string& p) { return p + "//zones.config.json"; },
+                  true},
+        ScopeCase{"dot_component", [](const std::string& p) { return p + "/./zones.config.json"; },
+                  true},
+        ScopeCase{"sub_folder_entry", [](const std::string& p) { return p + "/sub/x.json"; },
+                  false},
+        ScopeCase{"backslash_is_a_name",
+                  [](const std::string& p) { return p + "\\zones.config.json"; }, false},
+        ScopeCase{"sibling_prefix", [](const std::string& p) { return p + "x/zones.config.json"; },
+                  false},
         ScopeCase{"parent", [](const std::string& p) { return p.substr(0, p.rfind('/')); }, false},
         ScopeCase{"link_to_outside", [](const std::string& p) { return p + "/to-outside"; }, false},
-        ScopeCase{"dangling_link_to_outside", [](const std::string& p) { return p + "/dangling"; }, false},
+        ScopeCase{"dangling_link_to_outside", [](const std::string& p) { return p + "/dangling"; },
+                  false},
         ScopeCase{"link_to_inside", [](const std::string& p) { return p + "/to-inside"; }, true},
-        ScopeCase{"through_a_folder_link", [](const std::string& p) { return p + "/up/outside.json"; }, false}),
+        ScopeCase{"through_a_folder_link",
+                  [](const std::string& p) { return p + "/up/outside.json"; }, false}),
     ParamName());
 
 TEST_F(fs_service_test, a_dot_dot_component_is_refused_even_inside_the_scope) {
@@ -246,7 +254,8 @@ TEST_F(fs_service_test, a_dot_dot_component_is_refused_even_inside_the_scope) {
       "of `../`";
   EXPECT_EQ(error_of(exists(path)), expected);
   auto w = write(path, "x");
-  EXPECT_EQ(error_of(w), "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`");
+  EXPECT_EQ(error_of(w),
+            "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`");
 }
 
 TEST_F(fs_service_test, a_folder_name_with_wildcards_matches_only_itself) {
@@ -300,7 +309,8 @@ TEST_F(fs_service_test, a_recursive_grant_reaches_every_depth) {
 }
 
 TEST_F(fs_service_test, the_tables_fs_scope_is_applied_beside_the_picked_folders) {
-  host.scopes["fs"] = ScopeEntries{{Json{{"path", tmp.path() + "/*"}}}, {Json{{"path", tmp / "denied"}}}};
+  host.scopes["fs"] = ScopeEntries{{Json{{"path", tmp.path() + "/*"}}},
+                                   {Json{{"path", tmp / "denied"}}}};
   EXPECT_EQ(json_of(exists(tmp / "zones.config.json")), false);
   pick(tmp.path());
   EXPECT_EQ(error_of(exists(tmp / "denied")), "forbidden path: " + (tmp / "denied"));
@@ -325,21 +335,27 @@ TEST_P(fs_args_test, refuses_unreadable_arguments) {
 INSTANTIATE_TEST_SUITE_P(
     cases, fs_args_test,
     ::testing::Values(
-        ArgCase{"missing", Json::object(),
-                "invalid args `path` for command `exists`: command exists missing required key path"},
-        ArgCase{"not_an_object", Json::array(),
-                "invalid args `path` for command `exists`: command exists missing required key path"},
-        ArgCase{"number", Json{{"path", 5}},
-                "invalid args `path` for command `exists`: invalid type: integer `5`, expected a string"},
+        ArgCase{
+            "missing", Json::object(),
+            "invalid args `path` for command `exists`: command exists missing required key path"},
+        ArgCase{
+            "not_an_object", Json::array(),
+            "invalid args `path` for command `exists`: command exists missing required key path"},
+        ArgCase{
+            "number", Json{{"path", 5}},
+            "invalid args `path` for command `exists`: invalid type: integer `5`, expected a string"},
         ArgCase{"bytes", Bytes{1, 2},
                 "invalid args `path` for command `exists`: command exists expected a value for key "
                 "path but the IPC call used a bytes payload"},
         ArgCase{"other_url", Json{{"path", "https://example.com/x"}}, "URL is not a valid path"},
-        ArgCase{"remote_file_url", Json{{"path", "file://server/share/x"}}, "URL is not a valid path"},
+        ArgCase{"remote_file_url", Json{{"path", "file://server/share/x"}},
+                "URL is not a valid path"},
         ArgCase{"drive_letter_is_a_path", Json{{"path", "C:/x"}}, "forbidden path: C:/x"},
-        ArgCase{"options_not_a_map", Json{{"path", "/x"}, {"options", 3}},
-                "invalid args `options` for command `exists`: invalid type: integer `3`, expected a map"},
-        ArgCase{"unknown_base_dir", Json{{"path", "x"}, {"options", {{"baseDir", 11}}}}, "unknown path"}),
+        ArgCase{
+            "options_not_a_map", Json{{"path", "/x"}, {"options", 3}},
+            "invalid args `options` for command `exists`: invalid type: integer `3`, expected a map"},
+        ArgCase{"unknown_base_dir", Json{{"path", "x"}, {"options", {{"baseDir", 11}}}},
+                "unknown path"}),
     ParamName());
 
 TEST_F(fs_service_test, a_file_url_names_its_path) {
@@ -394,22 +410,22 @@ TEST_F(fs_service_test, read_failures_name_the_path_and_the_system_error) {
   make_dir(proj / "folder.json");
   write_file(proj / "locked.json", "x");
   pick(proj);
-  EXPECT_EQ(error_of(read(proj / "absent.json")),
-            "failed to open file at path: " + proj + "/absent.json with error: No such file or "
-            "directory (os error 2)");
-  EXPECT_EQ(error_of(read(proj / "folder.json")),
-            "failed to read file as text at path: " + proj + "/folder.json with error: Is a "
-            "directory (os error 21)");
+  EXPECT_EQ(error_of(read(proj / "absent.json")), "failed to open file at path: " + proj +
+                                                      "/absent.json with error: No such file or "
+                                                      "directory (os error 2)");
+  EXPECT_EQ(error_of(read(proj / "folder.json")), "failed to read file as text at path: " + proj +
+                                                      "/folder.json with error: Is a "
+                                                      "directory (os error 21)");
   sys.open_match = "locked.json";
   sys.open_errno = EACCES;
-  EXPECT_EQ(error_of(read(proj / "locked.json")),
-            "failed to open file at path: " + proj + "/locked.json with error: Permission denied "
-            "(os error 13)");
+  EXPECT_EQ(error_of(read(proj / "locked.json")), "failed to open file at path: " + proj +
+                                                      "/locked.json with error: Permission denied "
+                                                      "(os error 13)");
   sys.open_errno = 0;
   sys.read_errno = EIO;
-  EXPECT_EQ(error_of(read(proj / "locked.json")),
-            "failed to read file as text at path: " + proj + "/locked.json with error: "
-            "Input/output error (os error 5)");
+  EXPECT_EQ(error_of(read(proj / "locked.json")), "failed to read file as text at path: " + proj +
+                                                      "/locked.json with error: "
+                                                      "Input/output error (os error 5)");
 }
 
 // --- write_text_file -------------------------------------------------------------------------
@@ -428,14 +444,16 @@ TEST_F(fs_service_test, write_keeps_the_old_files_permissions) {
   std::filesystem::permissions(proj / "zone.json", std::filesystem::perms(0640));
   pick(proj);
   ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
-  EXPECT_EQ(std::filesystem::status(proj / "zone.json").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(proj / "zone.json").permissions(),
+            std::filesystem::perms(0640));
 }
 
 TEST_F(fs_service_test, write_reads_the_path_header_percent_encoded) {
   const std::string folder = tmp / "é dossier";
   make_dir(folder);
   pick(folder);
-  auto call = write_call("%2F" + tmp.path().substr(1) + "%2F%C3%A9%20dossier%2Fzone%201.json", bytes_of("x"));
+  auto call = write_call("%2F" + tmp.path().substr(1) + "%2F%C3%A9%20dossier%2Fzone%201.json",
+                         bytes_of("x"));
   EXPECT_EQ(json_of(fs.write_text_file(call)), nullptr);
   EXPECT_EQ(read_file(folder / "zone 1.json"), "x");
 }
@@ -458,12 +476,13 @@ TEST_F(fs_service_test, write_options_header_is_used_only_when_it_reads_as_optio
   EXPECT_EQ(json_of(fs.write_text_file(odd)), nullptr);
   EXPECT_EQ(read_file(proj / "log.txt"), "c");
   auto create_new = write_call(proj / "log.txt", bytes_of("d"), R"({"createNew":true})");
-  EXPECT_EQ(error_of(fs.write_text_file(create_new)),
-            "failed to open file at path: " + proj + "/log.txt with error: File exists (os error 17)");
+  EXPECT_EQ(
+      error_of(fs.write_text_file(create_new)),
+      "failed to open file at path: " + proj + "/log.txt with error: File exists (os error 17)");
   auto no_create = write_call(proj / "new.txt", bytes_of("d"), R"({"create":false})");
-  EXPECT_EQ(error_of(fs.write_text_file(no_create)),
-            "failed to open file at path: " + proj + "/new.txt with error: No such file or "
-            "directory (os error 2)");
+  EXPECT_EQ(error_of(fs.write_text_file(no_create)), "failed to open file at path: " + proj +
+                                                         "/new.txt with error: No such file or "
+                                                         "directory (os error 2)");
 }
 
 struct WriteRefusal {
@@ -482,7 +501,8 @@ TEST_P(fs_write_refusal_test, refuses_before_touching_the_file) {
   const auto& c = GetParam();
   auto call = write_call("", c.body);
   call.headers = Headers();
-  if (c.path_header) call.headers.add("path", *c.path_header == "@" ? proj / "zone.json" : *c.path_header);
+  if (c.path_header)
+    call.headers.add("path", *c.path_header == "@" ? proj / "zone.json" : *c.path_header);
   EXPECT_EQ(error_of(fs.write_text_file(call)), c.expected);
   EXPECT_EQ(read_file(proj / "zone.json"), "old");
 }
@@ -492,8 +512,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteRefusal{"no_path_header", std::nullopt, Bytes{1}, "missing file path"},
         WriteRefusal{"path_not_utf8", "%2Ftmp%2F%FF", Bytes{1}, "path is not a valid UTF-8"},
-        WriteRefusal{"dot_dot", "/tmp/a/../zone.json", Bytes{1},
-                     "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`"},
+        WriteRefusal{
+            "dot_dot", "/tmp/a/../zone.json", Bytes{1},
+            "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`"},
         WriteRefusal{"object_body", "@", Json::object(), "unexpected invoke body"},
         WriteRefusal{"outside", "/etc/zone.json", Bytes{1}, "forbidden path: /etc/zone.json"}),
     ParamName());
@@ -529,13 +550,16 @@ TEST_P(fs_write_fault_test, a_failed_write_leaves_the_old_file_whole) {
   EXPECT_EQ(entries(proj), std::vector<std::string>{"zone.json"});  // no temporary file left
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, fs_write_fault_test,
-    ::testing::Values(WriteFault{"disk_full_part_way", 4096, ENOSPC, 0, 0, "No space left on device (os error 28)"},
-                      WriteFault{"io_error", 0, EIO, 0, 0, "Input/output error (os error 5)"},
-                      WriteFault{"flush_fails", SIZE_MAX, 0, EIO, 0, "Input/output error (os error 5)"},
-                      WriteFault{"rename_fails", SIZE_MAX, 0, 0, EXDEV, "Invalid cross-device link (os error 18)"}),
-    ParamName());
+INSTANTIATE_TEST_SUITE_P(cases, fs_write_fault_test,
+                         ::testing::Values(WriteFault{"disk_full_part_way", 4096, ENOSPC, 0, 0,
+                                                      "No space left on device (os error 28)"},
+                                           WriteFault{"io_error", 0, EIO, 0, 0,
+                                                      "Input/output error (os error 5)"},
+                                           WriteFault{"flush_fails", SIZE_MAX, 0, EIO, 0,
+                                                      "Input/output error (os error 5)"},
+                                           WriteFault{"rename_fails", SIZE_MAX, 0, 0, EXDEV,
+                                                      "Invalid cross-device link (os error 18)"}),
+                         ParamName());
 
 TEST_F(fs_service_test, write_open_failures_name_the_system_error) {
   write_file(proj / "zone.json", "old");
@@ -544,9 +568,11 @@ TEST_F(fs_service_test, write_open_failures_name_the_system_error) {
   sys.open_match = "zone.json";
   sys.open_errno = EACCES;
   EXPECT_EQ(error_of(write(proj / "zone.json", "x")),
-            "failed to open file at path: " + proj + "/zone.json with error: Permission denied (os error 13)");
+            "failed to open file at path: " + proj +
+                "/zone.json with error: Permission denied (os error 13)");
   EXPECT_EQ(error_of(write(proj / "folder.json", "x")),
-            "failed to open file at path: " + proj + "/folder.json with error: Is a directory (os error 21)");
+            "failed to open file at path: " + proj +
+                "/folder.json with error: Is a directory (os error 21)");
   EXPECT_EQ(read_file(proj / "zone.json"), "old");
 }
 
@@ -558,7 +584,8 @@ TEST_F(fs_service_test, write_in_place_when_the_folder_takes_no_new_file) {
   EXPECT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
   EXPECT_EQ(read_file(proj / "zone.json"), "new");
   EXPECT_EQ(error_of(write(proj / "fresh.json", "x")),
-            "failed to open file at path: " + proj + "/fresh.json with error: Permission denied (os error 13)");
+            "failed to open file at path: " + proj +
+                "/fresh.json with error: Permission denied (os error 13)");
 }
 
 // Set-id and sticky bits never reach page-chosen bytes, whether asked for through `mode` or
@@ -599,13 +626,12 @@ TEST_P(fs_write_mode_test, keeps_only_the_permission_bits) {
   EXPECT_EQ(mode_of(proj / "old.sh"), c.replaced);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, fs_write_mode_test,
-    ::testing::Values(ModeCase{"setuid_setgid_sticky", 06777, 0755, 0777},
-                      ModeCase{"setuid", 04755, 0755, 0755},
-                      ModeCase{"sticky", 01777, 0755, 0777},
-                      ModeCase{"plain", 0644, 0644, 0644}),
-    ParamName());
+INSTANTIATE_TEST_SUITE_P(cases, fs_write_mode_test,
+                         ::testing::Values(ModeCase{"setuid_setgid_sticky", 06777, 0755, 0777},
+                                           ModeCase{"setuid", 04755, 0755, 0755},
+                                           ModeCase{"sticky", 01777, 0755, 0777},
+                                           ModeCase{"plain", 0644, 0644, 0644}),
+                         ParamName());
 
 // --- Full and read-only disks --------------------------------------------------------------------
 
@@ -626,7 +652,8 @@ std::vector<DiskFault> disk_faults() {
   const std::pair<const char*, int> errors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EROFS", EROFS}};
   std::vector<DiskFault> out;
   for (auto [step_name, step] : steps) {
-    for (auto [err_name, err] : errors) out.push_back({std::string(step_name) + "_" + err_name, step, err});
+    for (auto [err_name, err] : errors)
+      out.push_back({std::string(step_name) + "_" + err_name, step, err});
   }
   return out;
 }
@@ -635,12 +662,26 @@ class fs_disk_fault_test : public fs_service_test, public ::testing::WithParamIn
  protected:
   void inject(Step step, int err) {
     switch (step) {
-      case Step::open_temp: sys.open_match = ".tmp"; sys.open_errno = err; break;
-      case Step::write: sys.write_budget = 1000; sys.write_errno = err; break;
-      case Step::fsync: sys.fsync_errno = err; break;
-      case Step::close: sys.close_errno = err; break;
-      case Step::rename: sys.rename_errno = err; break;
-      case Step::sync_dir: sys.dir_fsync_errno = err; break;
+      case Step::open_temp:
+        sys.open_match = ".tmp";
+        sys.open_errno = err;
+        break;
+      case Step::write:
+        sys.write_budget = 1000;
+        sys.write_errno = err;
+        break;
+      case Step::fsync:
+        sys.fsync_errno = err;
+        break;
+      case Step::close:
+        sys.close_errno = err;
+        break;
+      case Step::rename:
+        sys.rename_errno = err;
+        break;
+      case Step::sync_dir:
+        sys.dir_fsync_errno = err;
+        break;
     }
   }
   void clear() {
@@ -672,7 +713,8 @@ TEST_P(fs_disk_fault_test, a_replace_write_fails_with_the_system_error_and_keeps
   EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, fs_disk_fault_test, ::testing::ValuesIn(disk_faults()), ParamName());
+INSTANTIATE_TEST_SUITE_P(cases, fs_disk_fault_test, ::testing::ValuesIn(disk_faults()),
+                         ParamName());
 
 // --- Durable saves --------------------------------------------------------------------------
 
@@ -680,7 +722,8 @@ TEST_F(fs_service_test, a_save_syncs_the_folder_after_the_rename) {
   write_file(proj / "zone.json", "old");
   pick(proj);
   ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
-  EXPECT_EQ(sys.log(), (std::vector<std::string>{"rename " + (proj / "zone.json"), "sync-dir " + proj}));
+  EXPECT_EQ(sys.log(),
+            (std::vector<std::string>{"rename " + (proj / "zone.json"), "sync-dir " + proj}));
 }
 
 TEST_F(fs_service_test, a_folder_that_cannot_be_synced_does_not_fail_the_save) {
@@ -695,13 +738,13 @@ TEST_F(fs_service_test, a_folder_that_cannot_be_synced_does_not_fail_the_save) {
 
 TEST_F(fs_service_test, a_save_removes_what_a_killed_save_of_the_same_file_left) {
   const std::vector<std::string> kept = {
-      ".other.json.0123456789abcdef.tmp",    // another file's
-      ".zone.json.0123456789abcde.tmp",      // 15 digits
-      ".zone.json.0123456789abcdef0.tmp",    // 17 digits
-      ".zone.json.0123456789ABCDEF.tmp",     // not lowercase
-      ".zone.json.0123456789abcdeg.tmp",     // not hex
-      ".zone.json.0123456789abcdef.tmp~",    // another ending
-      "zone.json.0123456789abcdef.tmp",      // not hidden
+      ".other.json.0123456789abcdef.tmp",  // another file's
+      ".zone.json.0123456789abcde.tmp",    // 15 digits
+      ".zone.json.0123456789abcdef0.tmp",  // 17 digits
+      ".zone.json.0123456789ABCDEF.tmp",   // not lowercase
+      ".zone.json.0123456789abcdeg.tmp",   // not hex
+      ".zone.json.0123456789abcdef.tmp~",  // another ending
+      "zone.json.0123456789abcdef.tmp",    // not hidden
   };
   write_file(proj / "zone.json", "old");
   write_file(proj / ".zone.json.0123456789abcdef.tmp", "killed");
@@ -720,7 +763,8 @@ TEST_F(fs_service_test, leftovers_outside_the_scope_are_kept) {
   write_file(proj / ".zone.json.0123456789abcdef.tmp", "killed");
   scope->allow_file(proj / "zone.json");  // a dropped file: its neighbours are not reachable
   ASSERT_EQ(json_of(write(proj / "zone.json", "new")), nullptr);
-  EXPECT_EQ(entries(proj), (std::vector<std::string>{".zone.json.0123456789abcdef.tmp", "zone.json"}));
+  EXPECT_EQ(entries(proj),
+            (std::vector<std::string>{".zone.json.0123456789abcdef.tmp", "zone.json"}));
 }
 
 TEST_F(fs_service_test, a_concurrent_writes_temporary_is_not_a_leftover) {
@@ -746,7 +790,8 @@ TEST_F(fs_service_test, a_concurrent_writes_temporary_is_not_a_leftover) {
   writer.join();
 
   ASSERT_EQ(during.size(), 2u);
-  EXPECT_TRUE(std::regex_match(during[0], std::regex(R"(\.zone\.json\.[0-9a-f]{16}\.tmp)"))) << during[0];
+  EXPECT_TRUE(std::regex_match(during[0], std::regex(R"(\.zone\.json\.[0-9a-f]{16}\.tmp)")))
+      << during[0];
   EXPECT_EQ(during[1], "zone.json");
   EXPECT_EQ(json_of(slow), nullptr) << error_of(slow);
   EXPECT_EQ(read_file(proj / "zone.json"), "slow");
@@ -773,14 +818,16 @@ TEST_F(fs_service_test, remove_failures_name_the_path_and_the_system_error) {
   write_file(proj / "full/x", "x");
   write_file(proj / "zone.json", "x");
   pick(proj);
-  EXPECT_EQ(error_of(remove(proj / "absent.json")),
-            "failed to get metadata of path: " + proj + "/absent.json with error: No such file or "
-            "directory (os error 2)");
-  EXPECT_EQ(error_of(remove(proj / "full")),
-            "failed to remove path: " + proj + "/full with error: Directory not empty (os error 39)");
+  EXPECT_EQ(error_of(remove(proj / "absent.json")), "failed to get metadata of path: " + proj +
+                                                        "/absent.json with error: No such file or "
+                                                        "directory (os error 2)");
+  EXPECT_EQ(
+      error_of(remove(proj / "full")),
+      "failed to remove path: " + proj + "/full with error: Directory not empty (os error 39)");
   sys.unlink_errno = EACCES;
-  EXPECT_EQ(error_of(remove(proj / "zone.json")),
-            "failed to remove path: " + proj + "/zone.json with error: Permission denied (os error 13)");
+  EXPECT_EQ(
+      error_of(remove(proj / "zone.json")),
+      "failed to remove path: " + proj + "/zone.json with error: Permission denied (os error 13)");
   EXPECT_EQ(error_of(remove(proj / "full/x")), "forbidden path: " + (proj / "full/x"));
 }
 

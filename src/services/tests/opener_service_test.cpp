@@ -49,18 +49,15 @@ TEST_P(opener_url_scope_test, opens_only_what_the_scope_admits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, opener_url_scope_test,
-                         ::testing::Values(UrlCase{"https://developer.example.com/sf-symbols/", true},
-                                           UrlCase{"http://example.com/a?b=c#d", true},
-                                           UrlCase{"mailto:someone@example.com", true},
-                                           UrlCase{"tel:+33123456789", true},
-                                           UrlCase{"HTTPS://example.com", false},
-                                           UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"javascript:alert(1)", false},
-                                           UrlCase{"ftp://example.com", false},
-                                           UrlCase{"https:example.com", false},
-                                           UrlCase{" https://example.com", false},
-                                           UrlCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, opener_url_scope_test,
+    ::testing::Values(UrlCase{"https://developer.example.com/sf-symbols/", true},
+                      UrlCase{"http://example.com/a?b=c#d", true},
+                      UrlCase{"mailto:someone@example.com", true},
+                      UrlCase{"tel:+33123456789", true}, UrlCase{"HTTPS://example.com", false},
+                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
+                      UrlCase{"ftp://example.com", false}, UrlCase{"https:example.com", false},
+                      UrlCase{" https://example.com", false}, UrlCase{"", false}));
 
 TEST_F(opener_service_test, a_program_is_never_admitted_by_the_default_scope) {
   EXPECT_EQ(error_of(open_url({{"url", "https://example.com"}, {"with", "firefox"}})),
@@ -83,15 +80,17 @@ TEST_F(opener_service_test, the_desktops_failure_is_the_answer) {
 TEST_F(opener_service_test, refuses_unreadable_arguments) {
   EXPECT_EQ(error_of(open_url(Json::object())),
             "invalid args `url` for command `open_url`: command open_url missing required key url");
-  EXPECT_EQ(error_of(open_url({{"url", "https://example.com"}, {"with", 1}})),
-            "invalid args `with` for command `open_url`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(
+      error_of(open_url({{"url", "https://example.com"}, {"with", 1}})),
+      "invalid args `with` for command `open_url`: invalid type: integer `1`, expected a string");
 }
 
 TEST_F(opener_service_test, a_malformed_scope_entry_is_the_services_failure) {
   host.scopes["opener"] = ScopeEntries{{Json{{"path", "/x"}}}, {}};
   OpenerService fresh{host};
   auto call = json_call("open_url", {{"url", "https://example.com"}});
-  EXPECT_EQ(error_of(fresh.open_url(call)), R"(opener scope entry is not a URL pattern: {"path":"/x"})");
+  EXPECT_EQ(error_of(fresh.open_url(call)),
+            R"(opener scope entry is not a URL pattern: {"path":"/x"})");
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/t/proj/*", "/t/proj/zones.config.json", true},
         MatchCase{"/t/proj/*", "/t/proj/.hidden", true},
         MatchCase{"/t/proj/*", "/t/proj/sub/x.json", false},
-        MatchCase{"/t/proj/*", "/t/project/x", false},
-        MatchCase{"/t/proj/*", "/t/PROJ/x", false},
+        MatchCase{"/t/proj/*", "/t/project/x", false}, MatchCase{"/t/proj/*", "/t/PROJ/x", false},
         // "\" is a character of a name, never a separator.
         MatchCase{"/t/proj/*", "/t/proj\\secret", false},
         MatchCase{"/t/proj/*", "/t/proj/a\\b", true},
         // "**" crosses folders.
-        MatchCase{"/t/drop/**", "/t/drop/a/b/c", true}, MatchCase{"/t/drop/**", "/t/dropx/a", false},
+        MatchCase{"/t/drop/**", "/t/drop/a/b/c", true},
+        MatchCase{"/t/drop/**", "/t/dropx/a", false},
         // "?" and classes stay inside one component.
         MatchCase{"/t/?", "/t/a", true}, MatchCase{"/t/?", "/t//", false},
         MatchCase{"/t/[a-c]x", "/t/bx", true}, MatchCase{"/t/[!a-c]x", "/t/bx", false},

@@ -52,7 +52,8 @@ TEST(register_test, dropped_files_and_folders_join_the_scope) {
   EXPECT_EQ(json_of(exists(tmp / "single.json")), true);
   EXPECT_EQ(json_of(exists(tmp / "dropped/a/b")), true);
   EXPECT_EQ(json_of(exists(tmp / "dropped/a/b/new.json")), false);
-  EXPECT_EQ(error_of(exists(tmp / "neighbour.json")), "forbidden path: " + (tmp / "neighbour.json"));
+  EXPECT_EQ(error_of(exists(tmp / "neighbour.json")),
+            "forbidden path: " + (tmp / "neighbour.json"));
 }
 
 // A worker thread per task, as the task runtime would give; joined at the end of the test.
@@ -73,7 +74,7 @@ struct RouteCase {
   const char* path_header;  // write_text_file's; nullptr: none
   bool on_ui_thread;        // answered inside the call processing, as synchronous commands are
   bool ok;
-  Json answer;              // the result, or the error text
+  Json answer;  // the result, or the error text
 };
 
 // Through the channel and the real permission table, as the page reaches them: each command the
@@ -99,14 +100,18 @@ TEST(register_test, each_command_answers_on_its_thread_and_the_others_are_declin
 
   const std::string outside = "/nowhere/zones.config.json";
   const RouteCase cases[] = {
-      {"plugin:fs|exists", Json{{"path", outside}}, nullptr, true, false, "forbidden path: " + outside},
-      {"plugin:fs|remove", Json{{"path", outside}}, nullptr, true, false, "forbidden path: " + outside},
+      {"plugin:fs|exists", Json{{"path", outside}}, nullptr, true, false,
+       "forbidden path: " + outside},
+      {"plugin:fs|remove", Json{{"path", outside}}, nullptr, true, false,
+       "forbidden path: " + outside},
       {"plugin:fs|read_text_file", Json{{"path", outside}}, nullptr, false, false,
        "forbidden path: " + outside},
       {"plugin:fs|write_text_file", Bytes{'x'}, outside.c_str(), false, false,
        "forbidden path: " + outside},
-      {"plugin:dialog|open", Json{{"options", {{"directory", true}}}}, nullptr, false, true, "/picked"},
-      {"plugin:opener|open_url", Json{{"url", "https://example.com/"}}, nullptr, false, true, nullptr},
+      {"plugin:dialog|open", Json{{"options", {{"directory", true}}}}, nullptr, false, true,
+       "/picked"},
+      {"plugin:opener|open_url", Json{{"url", "https://example.com/"}}, nullptr, false, true,
+       nullptr},
       // Granted to the page, but no service here answers them.
       {"plugin:dialog|message", Json::object(), nullptr, true, false, "Command message not found"},
       {"plugin:dialog|save", Json::object(), nullptr, true, false, "Command save not found"},
@@ -124,7 +129,8 @@ TEST(register_test, each_command_answers_on_its_thread_and_the_others_are_declin
     call.window_label = call.webview_label = "main";
     call.page_url = "orlune://localhost";
     std::optional<Outcome> answer;
-    ASSERT_TRUE(channel.process(std::move(call), [&](Outcome o) { answer = std::move(o); })) << c.key;
+    ASSERT_TRUE(channel.process(std::move(call), [&](Outcome o) { answer = std::move(o); }))
+        << c.key;
     EXPECT_EQ(answer.has_value(), c.on_ui_thread) << c.key;
     // A worker's answer (and the folder dialog it waits for) comes through the main loop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

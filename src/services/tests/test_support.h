@@ -21,7 +21,8 @@ namespace orlune::services::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orlune-services-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orlune-services-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     path_ = std::filesystem::canonical(pattern).string();
   }
@@ -51,7 +52,9 @@ struct ParamName {
 inline std::string operator/(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
-inline std::string operator/(const TempDir& dir, std::string_view name) { return dir.path() / name; }
+inline std::string operator/(const TempDir& dir, std::string_view name) {
+  return dir.path() / name;
+}
 
 inline void write_file(const std::string& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -140,7 +140,7 @@ struct SecuritySettings {
   bool freeze_prototype = false;
   AssetProtocolSettings asset_protocol;
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers: none
-  std::vector<std::string> capabilities;                    // none: permissions come resolved
+  std::vector<std::string> capabilities;                     // none: permissions come resolved
 };
 
 struct AppSettings {

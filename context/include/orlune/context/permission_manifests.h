@@ -18,7 +18,7 @@ using PermissionManifests = std::map<std::string, PermissionManifest, std::less<
 
 // The permissions granted to the window "main" on the application's own pages.
 inline constexpr std::array<std::string_view, 8> kApplicationPermissions = {
-    "core:default",    "opener:default",          "dialog:default",          "fs:default",
+    "core:default",    "opener:default",          "dialog:default",           "fs:default",
     "fs:allow-exists", "fs:allow-read-text-file", "fs:allow-write-text-file", "fs:allow-remove"};
 
 // The manifests of manifests.json, in key order ("core", "core:app", ..., "opener"), read anew

@@ -129,7 +129,8 @@ class PermissionCheck {
   // The service's global scope converted by `convert` on first use and kept for later calls
   // (per service and entry type). `convert` runs under the lock and must not call back here.
   template <class T, class Convert>
-  std::shared_ptr<const T> converted_global_scope(std::string_view service, Convert&& convert) const {
+  std::shared_ptr<const T> converted_global_scope(std::string_view service,
+                                                  Convert&& convert) const {
     std::lock_guard guard(mutex_);
     auto key = std::make_pair(std::string(service), std::type_index(typeid(T)));
     if (auto it = scope_cache_.find(key); it != scope_cache_.end()) {
@@ -146,7 +147,8 @@ class PermissionCheck {
  private:
   PermissionState state_;
   mutable std::mutex mutex_;
-  mutable std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>> scope_cache_;
+  mutable std::map<std::pair<std::string, std::type_index>, std::shared_ptr<const void>>
+      scope_cache_;
 };
 
 }  // namespace orlune::context

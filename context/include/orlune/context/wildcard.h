@@ -17,7 +17,9 @@ class WildcardPattern {
   [[nodiscard]] const std::string& text() const { return text_; }
   [[nodiscard]] bool has_wildcard() const { return has_wildcard_; }
 
-  friend bool operator==(const WildcardPattern& a, const WildcardPattern& b) { return a.text_ == b.text_; }
+  friend bool operator==(const WildcardPattern& a, const WildcardPattern& b) {
+    return a.text_ == b.text_;
+  }
 
  private:
   std::string text_;
