@@ -128,8 +128,10 @@ TEST_P(ContentType, follows_sniffer_then_ending) {
   EXPECT_EQ(content_type(c.path, bytes), c.expected) << c.path;
 }
 
-const std::string kJpeg = "\xFF\xD8\xFF\xE0\x00\x10JFIF";
-const std::string kPng = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR";
+// Whole signatures, NUL bytes included: a plain literal would end at the first one.
+using namespace std::string_literals;
+const std::string kJpeg = "\xFF\xD8\xFF\xE0\x00\x10JFIF"s;
+const std::string kPng = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s;
 
 INSTANTIATE_TEST_SUITE_P(
     sniffed, ContentType,
