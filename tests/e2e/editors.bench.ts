@@ -162,9 +162,9 @@ await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON')
 // computed style) are timed while the event runs, so the split is: script before the first
 // read, the forced layout with the reads, script after it, then style and layout left for the
 // frame, then the rest of the frame (paint, the wait for it). Values alternate between two texts.
-async function breakdown(name: string, field: WebElement, values: string[]) {
+async function breakdown(name: string, field: WebElement, values: string[], dispatch = true) {
   const parts = await app.driver.executeAsyncScript<number[][]>(
-    `const [field, values, done] = arguments;
+    `const [field, values, dispatch, done] = arguments;
      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
      let inEvent = false, first = -1, reads = 0;
      const timed = (fn) => function (...args) {
@@ -192,7 +192,7 @@ async function breakdown(name: string, field: WebElement, values: string[]) {
        first = -1; reads = 0; inEvent = true;
        const t0 = performance.now();
        set.call(field, values[i]);
-       field.dispatchEvent(new Event('input', { bubbles: true }));
+       if (dispatch) field.dispatchEvent(new Event('input', { bubbles: true }));
        const t1 = performance.now();
        inEvent = false;
        document.documentElement.getBoundingClientRect();
@@ -207,6 +207,7 @@ async function breakdown(name: string, field: WebElement, values: string[]) {
      step(0);`,
     field,
     values,
+    dispatch,
   );
   const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
   const total = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b)[
@@ -218,6 +219,14 @@ async function breakdown(name: string, field: WebElement, values: string[]) {
 }
 
 await openLights('Lumieres');
+// The floor for this window: the field's text changes without the page hearing of it, so the
+// frame holds only the engine's own work for a changed field.
+await breakdown(
+  'field text set without an input event',
+  await cardField(500, 'Nom'),
+  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
+  false,
+);
 const alternate = (text: (i: number) => string) => Array.from({ length: 60 }, (_, i) => (i % 2 === 0 ? text(i) : ''));
 await breakdown(
   'join keystroke',
