@@ -132,11 +132,11 @@ async function keystrokes(name: string, element: WebElement, keys: string[]) {
 await openLights('Lumieres');
 const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
 await keystrokes('join keystroke', await cardField(500, 'Power ON'), join200);
-await keystrokes(
-  'name keystroke',
-  await cardField(500, 'Nom'),
-  Array.from({ length: 200 }, (_, i) => String.fromCharCode(97 + (i % 26))),
+// Letters typed, then taken away again, so the name keeps its length through the run.
+const names200 = Array.from({ length: 200 }, (_, i) =>
+  i % 2 === 0 ? String.fromCharCode(97 + ((i / 2) % 26)) : Key.BACK_SPACE,
 );
+await keystrokes('name keystroke', await cardField(500, 'Nom'), names200);
 await setLabel('add a light');
 for (let i = 0; i < 30; i++) await clickText('.main-content .add-buttons .btn', 'Ajouter une lumière');
 await settle();
@@ -156,36 +156,77 @@ await clickText('.tree-zone > .tree-item', 'Lumieres');
 await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
 
-// Where a keystroke's time goes: the page's own work (the input event dispatched in the page,
-// which React handles at once), then style and layout forced by a read, then the rest of the
-// frame. Values alternate between a join number and an empty field.
-async function breakdown(name: string, field: WebElement, values: string[]) {
+// Where a keystroke's time goes. The input event is dispatched in the page, where React handles
+// it at once: the store's update (validation and counts), the render and commit, then the layout
+// effects, whose first layout read forces style and layout. Layout reads (boxes, offsets,
+// computed style) are timed while the event runs, so the split is: script before the first
+// read, the forced layout with the reads, script after it, then style and layout left for the
+// frame, then the rest of the frame (paint, the wait for it). Values alternate between two texts.
+async function breakdown(name: string, field: WebElement, values: string[], dispatch = true) {
   const parts = await app.driver.executeAsyncScript<number[][]>(
-    `const [field, values, done] = arguments;
+    `const [field, values, dispatch, done] = arguments;
      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     let inEvent = false, first = -1, reads = 0;
+     const timed = (fn) => function (...args) {
+       if (!inEvent) return fn.apply(this, args);
+       const t = performance.now();
+       if (first < 0) first = t;
+       try { return fn.apply(this, args); } finally { reads += performance.now() - t; }
+     };
+     const patched = [];
+     const patch = (owner, key, getter) => {
+       const d = Object.getOwnPropertyDescriptor(owner, key);
+       patched.push([owner, key, d]);
+       Object.defineProperty(owner, key, getter ? { ...d, get: timed(d.get) } : { ...d, value: timed(d.value) });
+     };
+     patch(Element.prototype, 'getBoundingClientRect');
+     for (const key of ['offsetHeight', 'offsetWidth', 'offsetTop']) patch(HTMLElement.prototype, key, true);
+     for (const key of ['clientHeight', 'scrollTop']) patch(Element.prototype, key, true);
+     patch(window, 'getComputedStyle');
      const out = [];
      const step = (i) => {
-       if (i === values.length) return done(out);
+       if (i === values.length) {
+         for (const [owner, key, d] of patched) Object.defineProperty(owner, key, d);
+         return done(out);
+       }
+       first = -1; reads = 0; inEvent = true;
        const t0 = performance.now();
        set.call(field, values[i]);
-       field.dispatchEvent(new Event('input', { bubbles: true }));
+       if (dispatch) field.dispatchEvent(new Event('input', { bubbles: true }));
        const t1 = performance.now();
+       inEvent = false;
        document.documentElement.getBoundingClientRect();
        field.getBoundingClientRect();
        const t2 = performance.now();
-       requestAnimationFrame(() => setTimeout(() => { out.push([t1 - t0, t2 - t1, performance.now() - t2]); step(i + 1); }));
+       const before = first < 0 ? t1 - t0 : first - t0;
+       requestAnimationFrame(() => setTimeout(() => {
+         out.push([before, reads, t1 - t0 - before - reads, t2 - t1, performance.now() - t2]);
+         step(i + 1);
+       }));
      };
      step(0);`,
     field,
     values,
+    dispatch,
   );
   const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
+  const total = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b)[
+    Math.floor(parts.length / 2)
+  ]!;
   console.log(
-    `[real window] ${name}, median parts: page ${median(0).toFixed(1)} ms, style and layout ${median(1).toFixed(1)} ms, rest of the frame ${median(2).toFixed(1)} ms`,
+    `[real window] ${name}, median parts: script before layout ${median(0).toFixed(1)} ms, forced layout ${median(1).toFixed(1)} ms, script after ${median(2).toFixed(1)} ms, style and layout left ${median(3).toFixed(1)} ms, rest of the frame ${median(4).toFixed(1)} ms (median total ${total.toFixed(1)} ms)`,
   );
 }
 
 await openLights('Lumieres');
+// The floor for this window: the field's text changes without the page hearing of it, so the
+// frame holds only the engine's own work for a changed field.
+await breakdown(
+  'field text set without an input event',
+  await cardField(500, 'Nom'),
+  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
+  false,
+);
 const alternate = (text: (i: number) => string) => Array.from({ length: 60 }, (_, i) => (i % 2 === 0 ? text(i) : ''));
 await breakdown(
   'join keystroke',
@@ -204,8 +245,13 @@ await breakdown(
   await cardField(500, 'Power ON'),
   alternate((i) => String(i)),
 );
-await setLabel('join keystroke, issue panel open');
-await keystrokes('join keystroke, issue panel open', await cardField(500, 'Power ON'), join200.slice(0, 100));
+await breakdown(
+  'name keystroke, issue panel open',
+  await cardField(500, 'Nom'),
+  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
+);
+await keystrokes('join keystroke, issue panel open', await cardField(500, 'Power ON'), join200);
+await keystrokes('name keystroke, issue panel open', await cardField(500, 'Nom'), names200);
 await run('document.querySelector(".error-badge-btn").click()');
 await settle();
 

@@ -168,3 +168,51 @@ describe('long device lists', () => {
     expect(drawn(ed)).toContain(121);
   });
 });
+
+describe('long device lists where the engine reports size changes', () => {
+  // Reports come when the test says so, as the engine sends them after a frame's layout.
+  const observers: { callback: () => void; targets: Set<Element> }[] = [];
+  class FakeResizeObserver {
+    private readonly entry: { callback: () => void; targets: Set<Element> };
+    constructor(callback: () => void) {
+      this.entry = { callback, targets: new Set() };
+      observers.push(this.entry);
+    }
+    observe(target: Element) {
+      this.entry.targets.add(target);
+    }
+    unobserve(target: Element) {
+      this.entry.targets.delete(target);
+    }
+    disconnect() {
+      this.entry.targets.clear();
+    }
+  }
+  const report = () =>
+    act(() => {
+      for (const o of observers) if (o.targets.size > 0) o.callback();
+    });
+
+  beforeEach(() => {
+    observers.length = 0;
+    vi.stubGlobal('ResizeObserver', FakeResizeObserver);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('reads no layout on a keystroke, and measures again on a report or when other cards are drawn', async () => {
+    const ed = await openLong('lights', 300);
+    const reads = vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get');
+    const field = within(cardNumbered(ed, 2)).getByPlaceholderText('Ex: Plafonnier, LED Strip...');
+    fireEvent.change(field, { target: { value: 'Salon' } });
+    expect((ed.state().loadedZones.get(1)!.data!.devices as any).lights[1].name).toBe('Salon');
+    expect(reads).not.toHaveBeenCalled();
+
+    report();
+    expect(reads).toHaveBeenCalled();
+
+    reads.mockClear();
+    scrollTo(ed, LIST_TOP + 100 * FIRST_GUESS_PX);
+    expect(drawn(ed)).toContain(101);
+    expect(reads).toHaveBeenCalled();
+  });
+});

@@ -67,11 +67,10 @@ export function applyDeviceChange(
 
 /** Every zone's issues, in map order. */
 export function collectIssues(map: ReadonlyLoadedZones): ValidationIssue[] {
-  const issues: ValidationIssue[] = [];
-  for (const zone of map.values()) {
-    if (Array.isArray(zone.errors)) issues.push(...zone.errors);
-  }
-  return issues;
+  const lists: ValidationIssue[][] = [];
+  for (const zone of map.values()) if (Array.isArray(zone.errors)) lists.push(zone.errors);
+  // One concat copies the lists whole; pushing thousands of spread arguments is far slower.
+  return ([] as ValidationIssue[]).concat(...lists);
 }
 
 // List and record helpers. A position outside the list matches nothing, but the list is still

@@ -3,6 +3,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { memberOrder, parseJson, stringifyJson, withMember } from './json';
+import { deviceChanges } from './mutations';
+import { newZoneData, type ReadonlyLoadedZones } from './records';
 import { ZoneShapeError, validateZone } from './validation';
 
 const runs = Number(process.env.ORLUNE_PROPERTY_RUNS) || 300;
@@ -226,6 +228,111 @@ describe('validateZone, over generated values', () => {
             expect(issue.zoneFilename).toBe(zoneFilename);
           }
           expect(new Set(list.map((issue) => issue.id)).size).toBe(list.length);
+        }),
+        { numRuns: runs },
+      );
+    },
+    timeout,
+  );
+});
+
+// Validation hands back the issue objects of the records an edit did not replace. A run of edits
+// must give, after each one, what a first validation of the same data gives: a deep copy has no
+// record in common with anything validated before.
+describe('validation after a run of edits', () => {
+  const zoneId = 1;
+  const joinValue = fc.constantFrom(null, 0, 7, '', Number.NaN);
+  const name = fc.constantFrom('', ' ', 'L', 'L1', 'L10', 'Lumière #1');
+  const at = fc.integer({ min: 0, max: 4 });
+  type Edit = (map: ReadonlyLoadedZones) => ReadonlyLoadedZones;
+  const change = deviceChanges;
+  const edit: fc.Arbitrary<Edit> = fc.oneof(
+    fc.tuple(at, name).map(
+      ([i, n]): Edit =>
+        (m) =>
+          change.updateLight(m, zoneId, i, { name: n }),
+    ),
+    fc.tuple(at, fc.boolean()).map(
+      ([i, rgb]): Edit =>
+        (m) =>
+          change.updateLight(m, zoneId, i, { is_rgb: rgb }),
+    ),
+    fc.tuple(at, fc.constantFrom('power_on', 'power_off'), joinValue).map(
+      ([i, key, v]): Edit =>
+        (m) =>
+          change.updateLightCommand(m, zoneId, i, 'digital', key, v as never),
+    ),
+    fc.tuple(at, fc.constantFrom('intensity', 'red', 'blue'), joinValue).map(
+      ([i, key, v]): Edit =>
+        (m) =>
+          change.updateLightCommand(m, zoneId, i, 'ushort', key, v as never),
+    ),
+    fc.boolean().map(
+      (rgb): Edit =>
+        (m) =>
+          change.addLight(m, zoneId, rgb),
+    ),
+    at.map(
+      (i): Edit =>
+        (m) =>
+          change.deleteLight(m, zoneId, i),
+    ),
+    fc.tuple(at, name).map(
+      ([i, n]): Edit =>
+        (m) =>
+          change.updateBlind(m, zoneId, i, { name: n }),
+    ),
+    fc.constant<Edit>((m) => change.addBlind(m, zoneId)),
+    at.map(
+      (i): Edit =>
+        (m) =>
+          change.deleteBlind(m, zoneId, i),
+    ),
+    fc.constant<Edit>((m) => change.addVideoZone(m, zoneId)),
+    at.map(
+      (i): Edit =>
+        (m) =>
+          change.addVideoSource(m, zoneId, i),
+    ),
+    fc.tuple(at, at, name).map(
+      ([v, s, n]): Edit =>
+        (m) =>
+          change.updateVideoSource(m, zoneId, v, s, { name: n }),
+    ),
+    fc.tuple(at, at).map(
+      ([v, s]): Edit =>
+        (m) =>
+          change.deleteVideoSource(m, zoneId, v, s),
+    ),
+    at.map(
+      (i): Edit =>
+        (m) =>
+          change.deleteVideoZone(m, zoneId, i),
+    ),
+    // The zone's name and file name are in every path and id.
+    fc.tuple(name, fc.constantFrom('salon', 'cuisine')).map(([zoneName, filename]): Edit => (m) => {
+      const zone = m.get(zoneId)!;
+      const config = { ...zone.config, name: zoneName, filename };
+      return new Map(m).set(zoneId, { ...zone, config, errors: validateZone(zoneName, filename, zone.data) });
+    }),
+  );
+
+  it(
+    'gives what a first validation of a copy gives',
+    () => {
+      fc.assert(
+        fc.property(fc.array(edit, { minLength: 1, maxLength: 25 }), (edits) => {
+          const data = { ...newZoneData(zoneId, 'Salon'), ws_url: 'ws://h' };
+          const config = { id: zoneId, name: 'Salon', filename: 'salon', icon: 'house.fill' };
+          let map: ReadonlyLoadedZones = new Map([
+            [zoneId, { config, data, errors: validateZone('Salon', 'salon', data), isLoaded: true }],
+          ]);
+          for (const step of edits) {
+            map = step(map);
+            const zone = map.get(zoneId)!;
+            const fresh = validateZone(zone.config.name, zone.config.filename, structuredClone(zone.data));
+            expect(zone.errors).toEqual(fresh);
+          }
         }),
         { numRuns: runs },
       );

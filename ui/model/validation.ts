@@ -1,6 +1,11 @@
 // Validation of one zone file. Pure: reads its arguments, returns a new list at each call.
 // The data may be anything a file can hold; on the shapes that cannot be read (see
 // ZoneShapeError) validation gives up instead of returning a list.
+//
+// Zone data is never changed in place: an edit replaces the records on its path and shares the
+// others. A record met again at the same place of the same zone gets the issue objects it had,
+// so a keystroke builds only the edited record's issues, and views memoised by issue object
+// draw only those again.
 
 import type { IssueCounts, Severity, ValidationIssue } from './records';
 
@@ -375,6 +380,45 @@ const DEVICE_LISTS: ReadonlyArray<readonly [string, RecordCheck]> = [
   ['light_presets', validateLightPreset],
 ];
 
+interface CheckedRecord {
+  check: RecordCheck;
+  zoneName: unknown;
+  zoneFilename: unknown;
+  index: number;
+  issues: readonly ValidationIssue[];
+}
+
+// Weak: a record's issues go with it. Keyed by the record alone; the rest must match as well.
+const checkedRecords = new WeakMap<object, CheckedRecord>();
+
+function checkRecord(
+  check: RecordCheck,
+  zoneName: string,
+  zoneFilename: string,
+  record: unknown,
+  index: number,
+  list: Issues,
+): void {
+  if (typeof record !== 'object' || record === null) {
+    check(zoneName, zoneFilename, record, index, list);
+    return;
+  }
+  const seen = checkedRecords.get(record);
+  if (
+    seen !== undefined &&
+    seen.check === check &&
+    seen.index === index &&
+    Object.is(seen.zoneName, zoneName) &&
+    Object.is(seen.zoneFilename, zoneFilename)
+  ) {
+    for (const issue of seen.issues) list.push(issue);
+    return;
+  }
+  const from = list.length;
+  check(zoneName, zoneFilename, record, index, list);
+  checkedRecords.set(record, { check, zoneName, zoneFilename, index, issues: list.slice(from) });
+}
+
 /**
  * The issues of one zone file, in display order. zoneName and zoneFilename are the zone
  * entry's `name` and `filename`. Throws ZoneShapeError on a shape that cannot be read.
@@ -388,7 +432,7 @@ export function validateZone(zoneName: string, zoneFilename: string, data: unkno
     const records = member(devices, key);
     if (!isSet(records)) continue;
     if (!Array.isArray(records)) throw new ZoneShapeError(`devices.${key} is not a list`);
-    for (let i = 0; i < records.length; i++) check(zoneName, zoneFilename, records[i], i, list);
+    for (let i = 0; i < records.length; i++) checkRecord(check, zoneName, zoneFilename, records[i], i, list);
   }
   const global = member(devices, 'global');
   if (isSet(global)) validateGlobal(zoneName, zoneFilename, global, list);

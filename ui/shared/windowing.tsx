@@ -121,11 +121,9 @@ export function useCardWindow(
     setView((v) => (Math.abs(v.top - next.top) < 1 && v.height === next.height ? v : next));
   }, []);
 
-  // After every render: any render may have drawn or resized cards. It sets state once, when the
+  // Measures the drawn cards and keeps the anchor card in place. It sets state once, when the
   // first cards are measured.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  useLayoutEffect(() => {
-    if (!windowed) return;
+  const measure = useCallback(() => {
     const top = sentinel.current;
     const container = top && scrollParent(top);
     if (!top || !container) return;
@@ -158,7 +156,37 @@ export function useCardWindow(
       setMeasured((n) => n + 1);
     }
     sync();
+  }, [sync]);
+
+  // A measure reads the layout, which forces it in the middle of a keystroke's event. Where the
+  // engine reports size changes, the list is measured when other cards are drawn, and otherwise
+  // only when its box changes size, which is reported once the frame's layout is done: a
+  // keystroke that moves no card reads no layout at all. Without the reports, after every render.
+  const observer = useRef<ResizeObserver | null>(null);
+  const measuredFor = useRef<string | null>(null);
+  const drawnFor = useRef('');
+  useLayoutEffect(() => {
+    if (!windowed) return;
+    if (observer.current !== null && measuredFor.current === drawnFor.current) return;
+    measuredFor.current = drawnFor.current;
+    measure();
   });
+  useLayoutEffect(() => {
+    if (!windowed || typeof ResizeObserver === 'undefined') return;
+    const sizes = new ResizeObserver(() => measure());
+    observer.current = sizes;
+    if (sentinel.current) sizes.observe(sentinel.current);
+    return () => {
+      sizes.disconnect();
+      observer.current = null;
+      measuredFor.current = null;
+    };
+  }, [windowed, measure]);
+  const setSentinel = useCallback((el: HTMLDivElement | null) => {
+    if (sentinel.current && sentinel.current !== el) observer.current?.unobserve(sentinel.current);
+    sentinel.current = el;
+    if (el) observer.current?.observe(el);
+  }, []);
 
   useLayoutEffect(() => {
     if (!windowed) return;
@@ -184,6 +212,7 @@ export function useCardWindow(
   const sizes = keys.map((key) => heights.current.get(key) ?? guess);
   const focused = focusedKey === null ? -1 : keys.indexOf(focusedKey);
   const plan = planWindow(sizes, view.top, view.height, OVERSCAN_PX, [focused]);
+  drawnFor.current = plan.indexes.map((index) => keys[index]).join(' ');
   return {
     drawn: plan.indexes,
     render: (renderCard) => {
@@ -198,7 +227,7 @@ export function useCardWindow(
       // Its own box: the list's top edge to measure from, and the cards are not children of
       // the panel, where the page lets the web view skip drawing them (which hides their size).
       return (
-        <div ref={sentinel} className="card-window">
+        <div ref={setSentinel} className="card-window">
           {out}
         </div>
       );

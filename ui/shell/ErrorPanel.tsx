@@ -1,4 +1,4 @@
-import { memo, useMemo } from 'react';
+import { memo, useMemo, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ValidationIssue } from '../model';
@@ -59,12 +59,82 @@ function runsOf(errors: readonly ValidationIssue[]): ValidationIssue[][] {
   return runs;
 }
 
+// Each issue's key for its first occurrence, kept per issue object: a keystroke builds new
+// objects only for the edited record's issues.
+const firstKeys = new WeakMap<ValidationIssue, string>();
+
+function firstKeyOf(issue: ValidationIssue): string {
+  let first = firstKeys.get(issue);
+  if (first === undefined) {
+    first = occurrenceKeys([issue], (i) => i.id)[0]!;
+    firstKeys.set(issue, first);
+  }
+  return first;
+}
+
+/** Row keys of one list, with how often each first key occurs in it. */
+export interface RowKeys {
+  errors: readonly ValidationIssue[];
+  keys: string[];
+  counts: Map<string, number>;
+}
+
+function countedKeys(errors: readonly ValidationIssue[]): RowKeys {
+  const counts = new Map<string, number>();
+  const keys = errors.map((issue) => {
+    const first = firstKeyOf(issue);
+    const n = counts.get(first) ?? 0;
+    counts.set(first, n + 1);
+    // The first key ends in "#0": later occurrences count on from there.
+    return n === 0 ? first : first.slice(0, -1) + String(n);
+  });
+  return { errors, keys, counts };
+}
+
+/**
+ * What occurrenceKeys gives for the issues by id. Counting thousands of keys on each keystroke
+ * costs more than the rest of the panel's render, so the keys of the list before are kept:
+ * when the lists differ only in a run of issues whose ids occur once in both, the keys before
+ * and after that run stay, and `previous` (taken over) is brought up to date in place.
+ */
+export function issueRowKeys(errors: readonly ValidationIssue[], previous: RowKeys | null): RowKeys {
+  if (previous === null) return countedKeys(errors);
+  const before = previous.errors;
+  if (before === errors) return previous;
+  let head = 0;
+  const shorter = Math.min(before.length, errors.length);
+  while (head < shorter && before[head] === errors[head]) head++;
+  let tail = 0;
+  while (tail < shorter - head && before[before.length - 1 - tail] === errors[errors.length - 1 - tail]) tail++;
+  const { counts } = previous;
+  const removed = before.slice(head, before.length - tail);
+  const added = errors.slice(head, errors.length - tail);
+  const removedKeys = removed.map(firstKeyOf);
+  if (removedKeys.some((key) => counts.get(key) !== 1)) return countedKeys(errors);
+  for (const key of removedKeys) counts.delete(key);
+  const addedKeys = added.map(firstKeyOf);
+  for (const key of addedKeys) {
+    if (counts.has(key)) {
+      // Occurs elsewhere too: the counts are no longer those of either list.
+      return countedKeys(errors);
+    }
+    counts.set(key, 1);
+  }
+  const keys = previous.keys.slice(0, head).concat(addedKeys, previous.keys.slice(previous.keys.length - tail));
+  return { errors, keys, counts };
+}
+
 export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   const { t } = useTranslation();
-  const runs = useMemo(() => runsOf(errors), [errors]);
-  const keys = occurrenceKeys(runs, (run) => run[0]?.zoneFilename);
   const windowed = errors.length > ISSUE_WINDOW_MIN_ROWS;
-  const rowKeys = useMemo(() => (windowed ? occurrenceKeys(errors, (issue) => issue.id) : []), [errors, windowed]);
+  const runs = useMemo(() => (windowed ? [] : runsOf(errors)), [errors, windowed]);
+  const keys = occurrenceKeys(runs, (run) => run[0]?.zoneFilename);
+  const keptKeys = useRef<RowKeys | null>(null);
+  const rowKeys = useMemo(() => {
+    if (!windowed) return [];
+    keptKeys.current = issueRowKeys(errors, keptKeys.current);
+    return keptKeys.current.keys;
+  }, [errors, windowed]);
   const drawRows = useCardWindow(rowKeys, { minItems: ISSUE_WINDOW_MIN_ROWS, guess: ROW_GUESS_PX }).render;
   return (
     <aside className="error-panel">

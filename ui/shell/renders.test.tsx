@@ -18,16 +18,19 @@ async function keystrokeRenders(zoneCount: number) {
     );
     const zone = project.store.getState().loadedZones.get(project.editedZoneId)!;
     const room = String(zone.data?.room_name);
+    const before = new Set(zone.errors);
     act(() => project.store.getState().updateZoneData(project.editedZoneId, 'room_name', room + 'x'));
-    const issues = project.store.getState().loadedZones.get(project.editedZoneId)!.errors.length;
-    return { counts: renderedInLastCommit(container), issues };
+    const after = project.store.getState().loadedZones.get(project.editedZoneId)!.errors;
+    // Issues built again by the edit; the devices' issues are the objects they were.
+    const rebuilt = after.filter((issue) => !before.has(issue)).length;
+    return { counts: renderedInLastCommit(container), issues: after.length, rebuilt };
   } finally {
     project.dispose();
   }
 }
 
 describe('one keystroke in a big project', () => {
-  it('renders only the edited zone, its issue rows and the frame around them, whatever the zone count', async () => {
+  it('renders only the edited zone, the issue rows it built again and the frame around them, whatever the zone count', async () => {
     const small = await keystrokeRenders(5);
     const large = await keystrokeRenders(50);
     expect(small.issues).toBeGreaterThan(0);
@@ -35,7 +38,9 @@ describe('one keystroke in a big project', () => {
     expect(small.counts.get('App')).toBe(1);
     expect(small.counts.get('ZoneTreeBlock')).toBe(1);
     expect(small.counts.get('ErrorRun')).toBe(1);
-    expect(small.counts.get('ErrorRow')).toBe(small.issues);
+    expect(small.rebuilt).toBeGreaterThan(0);
+    expect(small.rebuilt).toBeLessThan(small.issues);
+    expect(small.counts.get('ErrorRow')).toBe(small.rebuilt);
     expect(small.counts.get('MainHeader')).toBe(1); // the unsaved flag turns on
   });
 });

@@ -21,9 +21,10 @@ export const configPath = (folder: string) => `${folder}/zones.config.json`;
 export const zonePath = (folder: string, filename: unknown) => `${folder}/${textOf(filename)}.json`;
 
 export function issuesOf(map: Map<number, LoadedZone>): ValidationIssue[] {
-  const issues: ValidationIssue[] = [];
-  for (const zone of map.values()) if (Array.isArray(zone.errors)) issues.push(...zone.errors);
-  return issues;
+  const lists: ValidationIssue[][] = [];
+  for (const zone of map.values()) if (Array.isArray(zone.errors)) lists.push(zone.errors);
+  // One concat copies the lists whole; pushing thousands of spread arguments is far slower.
+  return ([] as ValidationIssue[]).concat(...lists);
 }
 
 /** The issues of edited data; data that no longer reads keeps the issues it had. */
