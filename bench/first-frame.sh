@@ -78,17 +78,26 @@ for r in $(seq 1 "$runs"); do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
+# Besides the ratio of the medians, the median of the ratios within a round: each round runs the
+# programs back to back, so a shift in the machine's load cancels out of its ratio.
 jq -s -r '
-  def stats(f): map(f) | sort as $s | ($s | length) as $n |
-    {min: $s[0], median: (if $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end), max: $s[$n - 1]};
-  map(select(.kind == "run")) | group_by(.label) | map({label: .[0].label, n: length,
+  def median: sort as $s | ($s | length) as $n |
+    if $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end;
+  def stats(f): map(f) | sort | {min: .[0], median: median, max: .[-1]};
+  def r2: . * 100 | round / 100;
+  map(select(.kind == "run")) as $all |
+  ($all | group_by(.label) | map({key: .[0].label, value: map(.first_paint_ms)}) | from_entries) as $paints |
+  def paired($name; $base): [range(0; [($paints[$name] | length), ($paints[$base] | length)] | min)
+    | $paints[$name][.] / $paints[$base][.]] | median | r2;
+  $all | group_by(.label) | map({label: .[0].label, n: length,
     failed: (map(select(.rc != 0)) | length), paint: stats(.first_paint_ms), pss: stats(.pss_kb)}) as $rows |
   ($rows | map(select(.label == "floor")) | .[0]) as $floor |
   ($rows | map(select(.label == "floor-nocomp")) | .[0]) as $limit |
-  (["program", "runs", "failed", "paint median", "min", "max", "x floor", "x limit", "PSS median kB", "x floor"] | @tsv),
+  (["program", "runs", "failed", "paint median", "min", "max", "x floor", "x limit",
+    "paired x floor", "paired x limit", "PSS median kB", "x floor"] | @tsv),
   ($rows | sort_by(.label) | .[] |
     [.label, .n, .failed, .paint.median, .paint.min, .paint.max,
-     (.paint.median / $floor.paint.median * 100 | round / 100),
-     (.paint.median / $limit.paint.median * 100 | round / 100),
-     .pss.median, (.pss.median / $floor.pss.median * 100 | round / 100)] | @tsv)
+     (.paint.median / $floor.paint.median | r2), (.paint.median / $limit.paint.median | r2),
+     paired(.label; "floor"), paired(.label; "floor-nocomp"),
+     .pss.median, (.pss.median / $floor.pss.median | r2)] | @tsv)
 ' "$results" | column -t -s $'\t'
