@@ -1,5 +1,5 @@
 import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, hydrateRoot } from 'react-dom/client';
 import { initAnalytics } from './analytics';
 import { setupTranslations } from './shared';
 import { App } from './shell';
@@ -11,9 +11,12 @@ setupTranslations();
 
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
+  const page = (
     <StrictMode>
       <App />
-    </StrictMode>,
+    </StrictMode>
   );
+  // The built page arrives with the welcome screen already drawn in the detected language.
+  if (root.firstElementChild) hydrateRoot(root, page);
+  else createRoot(root).render(page);
 }

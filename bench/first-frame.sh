@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# first-frame.sh — launch to first frame and PSS of the editor beside the bare program, in one
+# sitting: the floor with its default settings, the floor with compositing off (the platform's
+# limit for any page), and the editor (plus any other builds given, e.g. an older one).
+# The runs are interleaved round by round so that a change in the machine's load hits all
+# programs alike; the ratios of the medians are what to compare.
+#
+# Usage: bench/first-frame.sh [-n RUNS] [--locale fr|en] [--shot DIR] [EDITOR...]
+#   EDITOR      editor executables (default build-release/orlune-configurator)
+#   -n RUNS     measured rounds (default 7), after one uncounted warm-up round
+#   --locale L  run the editor under a French or English locale (built into a temp folder)
+#   --shot DIR  save the first measured frame of each program as DIR/<label>.png
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/.." && pwd)"
+
+runs=7 locale="" shots=""
+editors=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -n) runs="$2"; shift 2;;
+    --locale) locale="$2"; shift 2;;
+    --shot) shots="$2"; shift 2;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0;;
+    *) editors+=("$1"); shift;;
+  esac
+done
+[ ${#editors[@]} -gt 0 ] || editors=("$repo/build-release/orlune-configurator")
+for e in "${editors[@]}"; do [ -x "$e" ] || { echo "first-frame.sh: no executable $e" >&2; exit 2; }; done
+
+work="$(mktemp -d /tmp/first-frame.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+"$here/build-floor.sh" "$work/floor" >/dev/null
+
+# The editor keeps its storage in HOME: a fresh one per sitting keeps a stored language out.
+editor_env=(HOME="$work/home" GSETTINGS_BACKEND=memory)
+mkdir -p "$work/home"
+case "$locale" in
+  "") ;;
+  fr|en)
+    name=$([ "$locale" = fr ] && echo fr_FR || echo en_US)
+    mkdir -p "$work/locales"
+    localedef -i "$name" -f UTF-8 "$work/locales/$name.UTF-8"
+    editor_env+=(LOCPATH="$work/locales" LANGUAGE="$name" LC_ALL="$name.UTF-8" LANG="$name.UTF-8");;
+  *) echo "first-frame.sh: --locale fr or en" >&2; exit 2;;
+esac
+
+# label | detection | environment | command
+programs=("floor|color:1fa35c||$work/floor/floor"
+          "floor-nocomp|color:1fa35c|WEBKIT_DISABLE_COMPOSITING_MODE=1|$work/floor/floor")
+i=0
+for e in "${editors[@]}"; do
+  label=$([ $i = 0 ] && echo editor || echo "editor$i")
+  programs+=("$label|nonbw|${editor_env[*]}|$e")
+  i=$((i + 1))
+done
+
+results="$work/runs.jsonl"
+one() {   # one run of one program: $1 = entry, $2 = warm-up runs, $3 = screenshot or ""
+  IFS='|' read -r label detect envs cmd <<<"$1"
+  local extra=()
+  [ -n "$3" ] && extra=(--shot "$3")
+  # shellcheck disable=SC2086  # the environment list is words on purpose
+  env $envs "$here/measure.sh" -n 1 -w "$2" -l "$label" --detect "$detect" -o "$results" "${extra[@]}" -- "$cmd" \
+    > /dev/null
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+for p in "${programs[@]}"; do one "$p" 1 "" 2>/dev/null; done   # warm the page cache
+: > "$results"
+[ -n "$shots" ] && mkdir -p "$shots"
+for r in $(seq 1 "$runs"); do
+  for p in "${programs[@]}"; do
+    shot=""
+    [ -n "$shots" ] && [ "$r" = 1 ] && shot="$shots/${p%%|*}.png"
+    one "$p" 0 "$shot"
+  done
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# Besides the ratio of the medians, the median of the ratios within a round: each round runs the
+# programs back to back, so a shift in the machine's load cancels out of its ratio.
+jq -s -r '
+  def median: sort as $s | ($s | length) as $n |
+    if $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end;
+  def stats(f): map(f) | sort | {min: .[0], median: median, max: .[-1]};
+  def r2: . * 100 | round / 100;
+  map(select(.kind == "run")) as $all |
+  ($all | group_by(.label) | map({key: .[0].label, value: map(.first_paint_ms)}) | from_entries) as $paints |
+  def paired($name; $base): [range(0; [($paints[$name] | length), ($paints[$base] | length)] | min)
+    | $paints[$name][.] / $paints[$base][.]] | median | r2;
+  $all | group_by(.label) | map({label: .[0].label, n: length,
+    failed: (map(select(.rc != 0)) | length), paint: stats(.first_paint_ms), pss: stats(.pss_kb)}) as $rows |
+  ($rows | map(select(.label == "floor")) | .[0]) as $floor |
+  ($rows | map(select(.label == "floor-nocomp")) | .[0]) as $limit |
+  (["program", "runs", "failed", "paint median", "min", "max", "x floor", "x limit",
+    "paired x floor", "paired x limit", "PSS median kB", "x floor"] | @tsv),
+  ($rows | sort_by(.label) | .[] |
+    [.label, .n, .failed, .paint.median, .paint.min, .paint.max,
+     (.paint.median / $floor.paint.median | r2), (.paint.median / $limit.paint.median | r2),
+     paired(.label; "floor"), paired(.label; "floor-nocomp"),
+     .pss.median, (.pss.median / $floor.pss.median | r2)] | @tsv)
+' "$results" | column -t -s $'\t'
