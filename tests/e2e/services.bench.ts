@@ -119,7 +119,8 @@ async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
   } finally {
     child.kill();
     await new Promise((done) => (child.exitCode === null ? child.once('exit', done) : done(null)));
-    rmSync(home, { recursive: true, force: true });
+    // The engine's own processes may still be writing their storage there as they end.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
