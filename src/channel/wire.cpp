@@ -173,15 +173,15 @@ std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request) {
   call.body = std::move(std::get<Body>(body));
 
   // Everything else (the call options' headers among them) travels with the call.
-  call.headers = request.headers;
+  call.headers = std::move(request.headers);
   return call;
 }
 
-HttpAnswer ipc_answer(const Outcome& outcome) {
+HttpAnswer ipc_answer(Outcome outcome) {
   HttpAnswer a;
   add_cors(a);
   std::visit(
-      [&](const auto& v) {
+      [&](auto&& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, Json>) {
           a.headers.emplace_back(std::string(kResponseStatusHeader), "ok");
@@ -190,14 +190,14 @@ HttpAnswer ipc_answer(const Outcome& outcome) {
         } else if constexpr (std::is_same_v<T, Bytes>) {
           a.headers.emplace_back(std::string(kResponseStatusHeader), "ok");
           a.headers.emplace_back("Content-Type", std::string(kOctets));
-          a.body = v;
+          a.body = std::move(v);  // a file's content: handed on, not copied
         } else {
           a.headers.emplace_back(std::string(kResponseStatusHeader), "error");
           a.headers.emplace_back("Content-Type", std::string(kJson));
           a.body = to_bytes(Json(v.text).dump(-1, ' ', false, Json::error_handler_t::replace));
         }
       },
-      outcome.value());
+      std::move(outcome).value());
   return a;
 }
 

@@ -55,8 +55,8 @@ struct WireCall {
 // Taken by value: a raw body moves into the call instead of being copied.
 std::variant<WireCall, HttpAnswer> read_ipc_request(HttpRequest request);
 
-// The answer to a call over transport 1.
-HttpAnswer ipc_answer(const Outcome& outcome);
+// The answer to a call over transport 1. Taken by value: a raw result moves into the answer.
+HttpAnswer ipc_answer(Outcome outcome);
 // The plain-text answer to a POST that cannot be read as a call.
 HttpAnswer ipc_unreadable(std::string_view reason);
 

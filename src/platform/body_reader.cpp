@@ -12,8 +12,9 @@
 namespace orlune::platform {
 namespace {
 
-// First part of a body of unknown length; later parts double up to kBodyChunk. Calls are
-// mostly small JSON, which then costs one small allocation, also for a burst of them.
+// First part of a body of unknown length; a body that fills it goes on in chunks of
+// kBodyChunk. Calls are mostly small JSON, which then costs one small allocation, also for a
+// burst of them.
 constexpr std::size_t kFirstPart = 4 * 1024;
 // Parts of a body of unknown length are joined on the loop up to this size, beyond it on a
 // thread of their own (joining 200 MiB takes the loop about a tenth of a second).
@@ -85,22 +86,76 @@ void finish(std::unique_ptr<BodyRead> r) {
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data);
 
-void next_read(std::unique_ptr<BodyRead> r) {
-  std::uint8_t* target = nullptr;
-  std::size_t count = 0;
+// Room for the next read at the end of the body so far; false when memory ran out.
+bool make_room(BodyRead& r, std::uint8_t*& target, std::size_t& count) {
   try {
-    auto& parts = r->parts;
+    auto& parts = r.parts;
+    if (parts.size() == 1 && parts[0].size() == parts[0].capacity() &&
+        parts[0].capacity() <= kFirstPart) {
+      // More than a small call: the first part grows once to a whole chunk (moving at most
+      // kFirstPart bytes), so a body of up to a chunk ends in one buffer and is never joined.
+      parts[0].reserve(kBodyChunk);
+    }
     if (parts.empty() || parts.back().size() == parts.back().capacity()) {
       Bytes part;
-      part.reserve(std::min(kBodyChunk, std::max(kFirstPart, r->total)));
+      part.reserve(std::min(kBodyChunk, std::max(kFirstPart, r.total)));
       parts.push_back(std::move(part));
     }
     Bytes& part = parts.back();
-    r->part_start = part.size();
+    r.part_start = part.size();
     count = std::min(part.capacity() - part.size(), kBodyChunk);
     part.resize(part.size() + count);  // within capacity: nothing moves
-    target = part.data() + r->part_start;
+    target = part.data() + r.part_start;
+    return true;
   } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The engine hands over a body that is already in memory. Up to one chunk of it is taken at
+// once, without a turn of the loop per read, so a small call is processed as it arrives; what
+// is left of a longer body (or a stream that would block) goes on with asynchronous reads.
+// Returns the reader when the body is not complete yet.
+std::unique_ptr<BodyRead> read_ready_part(std::unique_ptr<BodyRead> r) {
+  if (!G_IS_POLLABLE_INPUT_STREAM(r->stream.get())) return r;
+  auto* pollable = G_POLLABLE_INPUT_STREAM(r->stream.get());
+  if (!g_pollable_input_stream_can_poll(pollable)) return r;
+  while (r->total <= kBodyChunk) {
+    std::uint8_t* target = nullptr;
+    std::size_t count = 0;
+    if (!make_room(*r, target, count)) {
+      r->done(std::string("out of memory"));
+      return nullptr;
+    }
+    GError* err = nullptr;
+    const gssize got = g_pollable_input_stream_read_nonblocking(pollable, target, count, nullptr,
+                                                                &err);
+    if (got < 0) {
+      r->parts.back().resize(r->part_start);
+      if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+        g_error_free(err);
+        return r;
+      }
+      std::string text = err && err->message ? err->message : "read failed";
+      if (err) g_error_free(err);
+      r->done(std::move(text));
+      return nullptr;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    r->parts.back().resize(r->part_start + n);
+    r->total += n;
+    if (n == 0) {
+      finish(std::move(r));
+      return nullptr;
+    }
+  }
+  return r;
+}
+
+void next_read(std::unique_ptr<BodyRead> r) {
+  std::uint8_t* target = nullptr;
+  std::size_t count = 0;
+  if (!make_room(*r, target, count)) {
     r->done(std::string("out of memory"));
     return;
   }
@@ -147,7 +202,7 @@ void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_l
     } catch (const std::exception&) {
     }
   }
-  next_read(std::move(r));
+  if (auto rest = read_ready_part(std::move(r))) next_read(std::move(rest));
 }
 
 void read_call_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,

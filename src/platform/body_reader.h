@@ -18,10 +18,12 @@ namespace orlune::platform {
 // Largest read per turn of the loop: small enough that other sources run in between.
 inline constexpr std::size_t kBodyChunk = std::size_t{1} << 20;
 
-// Reads all of `stream` with asynchronous reads dispatched on the thread-default main context,
-// one chunk per turn, straight into one buffer that `expected_length` (the request's
-// Content-Length, when it gave one) sizes up front. `done` runs once, from the loop, with the
-// bytes or the reason they could not be read. The reader keeps its own reference to the stream.
+// Reads all of `stream` straight into one buffer that `expected_length` (the request's
+// Content-Length, when it gave one) sizes up front: what a pollable stream has ready, up to one
+// chunk, at once, the rest with asynchronous reads dispatched on the thread-default main
+// context, one chunk per turn. `done` runs once with the bytes or the reason they could not be
+// read: before this returns when the body was complete within that first chunk, else from the
+// loop. The reader keeps its own reference to the stream.
 void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
                      std::function<void(std::variant<Bytes, std::string>)> done);
 

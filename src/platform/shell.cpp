@@ -553,8 +553,9 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
     on_ipc_call(std::move(owned), std::move(http));
     return;
   }
-  // The body is read in chunks from the loop, so a large write leaves the page and every other
-  // call running meanwhile; calls are therefore processed when their body is complete.
+  // A body beyond one chunk is read in chunks from the loop, so a large write leaves the page and
+  // every other call running meanwhile; calls are therefore processed when their body is
+  // complete (a small one at once).
   auto stream = GObjectPtr<GInputStream>::adopt(body);
   if (setup.fail_raw_body_read) {
     const std::string* type = http.headers.find("Content-Type");
@@ -598,7 +599,8 @@ void Platform::Impl::on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request,
   IncomingCall call{std::move(wire), setup.window.label, setup.window.label, {}};
   call.page_url = call.wire.origin;
   const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
-    if (auto req = requests.answer(id)) finish_http(req->get(), channel::ipc_answer(outcome));
+    if (auto req = requests.answer(id))
+      finish_http(req->get(), channel::ipc_answer(std::move(outcome)));
     call_answered();
   });
   if (!taken) requests.never_answered(id);

@@ -1,17 +1,22 @@
-// Writing then reading a 1 MiB file through the channel in the real window (median of 20 round
-// trips after 2 warm-ups), beside the bare WebKitGTK program's 1 MiB echo (bench/)
-// measured in the same sitting under the same Xvfb. Both medians are printed; the goal is a
-// ratio of at most 1.5.
-// Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
+// The channel beside the bare WebKitGTK program of bench/, both in the suite's Xvfb, in one
+// sitting; the medians and their ratios are printed.
+// - greet: the mean of 1,000 sequential greet calls (orlune-configurator-probe --bench-ipc)
+//   beside the floor's mean echo of a small value (floor --ipc), three runs of each, taken in
+//   turns; the goal is a ratio of at most 1.2.
+// - 1 MiB: writing then reading a 1 MiB file through the channel in the real window (median of
+//   20 round trips after 2 warm-ups) beside the floor's 1 MiB echo; the goal is at most 1.5.
+// Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
+// One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { bench, describe, inject } from 'vitest';
-import { startApp } from './harness';
+import { afterAll, bench, describe, inject } from 'vitest';
+import { builtExecutable, startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
+const GREET_RUNS = 3;
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 
 interface Stats {
@@ -62,17 +67,43 @@ async function channelRoundTrips(): Promise<Stats> {
   }
 }
 
-async function floorEcho(): Promise<Stats> {
-  const out = mkdtempSync(join(tmpdir(), 'orlune-bench-floor-'));
+interface IpcLine {
+  small: Stats & { mean: number };
+  big_1MiB: Stats;
+  error?: string;
+}
+
+let floorDir: string | undefined;
+function floorExecutable(): string {
+  if (!floorDir) {
+    floorDir = mkdtempSync(join(tmpdir(), 'orlune-bench-floor-'));
+    execFileSync('bash', [join(FLOOR_DIR, 'build-floor.sh'), floorDir], { stdio: 'ignore' });
+  }
+  return join(floorDir, 'floor');
+}
+afterAll(() => {
+  if (floorDir) rmSync(floorDir, { recursive: true, force: true });
+});
+
+// Runs a program that measures itself until it prints its BENCH_IPC line, in a home of its own.
+async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
+  const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
+  const child = spawn(exe, args, {
+    env: {
+      ...process.env,
+      DISPLAY: inject('display'),
+      GSETTINGS_BACKEND: 'memory',
+      HOME: home,
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_CONFIG_HOME: join(home, 'config'),
+    },
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
   try {
-    execFileSync('bash', [join(FLOOR_DIR, 'build-floor.sh'), out], { stdio: 'ignore' });
-    const child = spawn(join(out, 'floor'), ['--ipc'], {
-      env: { ...process.env, DISPLAY: inject('display'), GSETTINGS_BACKEND: 'memory' },
-      stdio: ['ignore', 'pipe', 'ignore'],
-    });
     const line = await new Promise<string>((done, fail) => {
       let text = '';
-      const timer = setTimeout(() => fail(new Error('the floor gave no BENCH_IPC line')), 60_000);
+      const timer = setTimeout(() => fail(new Error(`${exe} gave no BENCH_IPC line`)), 120_000);
       child.stdout.on('data', (d: Buffer) => {
         text += d.toString();
         const m = /^BENCH_IPC (\{.*\})$/m.exec(text);
@@ -82,19 +113,49 @@ async function floorEcho(): Promise<Stats> {
         }
       });
     });
-    child.kill();
-    const big = (JSON.parse(line) as { big_1MiB: Stats }).big_1MiB;
-    return big;
+    const parsed = JSON.parse(line) as IpcLine;
+    if (parsed.error) throw new Error(`${exe}: ${parsed.error}`);
+    return parsed;
   } finally {
-    rmSync(out, { recursive: true, force: true });
+    child.kill();
+    await new Promise((done) => (child.exitCode === null ? child.once('exit', done) : done(null)));
+    // The engine's own processes may still be writing their storage there as they end.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
-describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('1 MiB through the channel', () => {
+const median = (a: number[]): number => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)] ?? NaN;
+
+describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel beside the floor', () => {
+  bench(
+    'greet: mean of 1,000 sequential calls beside the floor echo',
+    async () => {
+      const probe = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
+      const floor = floorExecutable();
+      const app: IpcLine[] = [];
+      const bare: IpcLine[] = [];
+      for (let i = 0; i < GREET_RUNS; i++) {
+        bare.push(await ipcLine(floor, ['--ipc']));
+        app.push(await ipcLine(probe, ['--bench-ipc']));
+      }
+      const appMean = median(app.map((r) => r.small.mean));
+      const floorMean = median(bare.map((r) => r.small.mean));
+      const appBig = median(app.map((r) => r.big_1MiB.median));
+      const floorBig = median(bare.map((r) => r.big_1MiB.median));
+      process.stdout.write(
+        `services bench: greet mean ${appMean.toFixed(3)} ms (runs ${app.map((r) => r.small.mean).join(', ')}); ` +
+          `floor echo mean ${floorMean.toFixed(3)} ms (runs ${bare.map((r) => r.small.mean).join(', ')}); ` +
+          `ratio ${(appMean / floorMean).toFixed(2)}; 1 MiB greet median ${appBig} ms beside the floor's ` +
+          `1 MiB echo ${floorBig} ms\n`,
+      );
+    },
+    { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
+  );
+
   bench(
     'write then read 1 MiB (app) beside the floor echo of 1 MiB',
     async () => {
-      const floor = await floorEcho();
+      const floor = (await ipcLine(floorExecutable(), ['--ipc'])).big_1MiB;
       const app = await channelRoundTrips();
       const line =
         `services bench: app write+read 1 MiB median ${app.median.toFixed(1)} ms ` +

@@ -1,5 +1,7 @@
 #include "platform/body_reader.h"
 
+#include <unistd.h>
+#include <gio/gunixinputstream.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +105,20 @@ TEST(body_reader_test, an_announced_length_is_the_only_allocation) {
   EXPECT_EQ(std::get<Bytes>(*got).capacity(), data.size());
 }
 
+TEST(body_reader_test, an_unannounced_body_of_up_to_a_chunk_is_read_into_one_buffer) {
+  // The engine announces no length: such a body is still copied once, never joined from parts.
+  for (std::size_t size : {std::size_t{5000}, std::size_t{200'000}, kBodyChunk}) {
+    const Bytes data = pattern(size);
+    auto stream = memory_stream(data);
+    std::optional<std::variant<Bytes, std::string>> got;
+    read_body_async(stream.get(), std::nullopt, [&](auto r) { got = std::move(r); });
+    spin_until([&] { return got.has_value(); });
+    ASSERT_TRUE(std::holds_alternative<Bytes>(*got)) << size;
+    EXPECT_EQ(std::get<Bytes>(*got), data) << size;
+    EXPECT_EQ(std::get<Bytes>(*got).capacity(), kBodyChunk) << size;
+  }
+}
+
 TEST(body_reader_test, other_work_of_the_loop_goes_first) {
   // Work that arrives while a long body is being read (another call, the engine's IPC) runs
   // before the body is complete; a read in one go would finish first.
@@ -126,6 +142,42 @@ TEST(body_reader_test, other_work_of_the_loop_goes_first) {
   spin_until([&] { return finished; });
   ASSERT_TRUE(finished_when_other_work_ran.has_value());
   EXPECT_FALSE(*finished_when_other_work_ran);
+}
+
+TEST(body_reader_test, a_body_in_memory_is_complete_without_a_turn_of_the_loop) {
+  // A call's body is handed over in memory: up to one chunk of it is taken at once, so a small
+  // call does not wait for the loop; a longer one still leaves the loop to other work.
+  struct Case {
+    std::size_t size;
+    bool at_once;
+  };
+  for (const Case c : {Case{0, true}, Case{3, true}, Case{64 * 1024, true}, Case{kBodyChunk, true},
+                       Case{2 * kBodyChunk + 1, false}}) {
+    const Bytes data = pattern(c.size);
+    auto stream = memory_stream(data);
+    std::optional<std::variant<Bytes, std::string>> got;
+    read_body_async(stream.get(), std::nullopt, [&](auto r) { got = std::move(r); });
+    EXPECT_EQ(got.has_value(), c.at_once) << c.size;
+    spin_until([&] { return got.has_value(); });
+    ASSERT_TRUE(std::holds_alternative<Bytes>(*got)) << c.size;
+    EXPECT_EQ(std::get<Bytes>(*got), data) << c.size;
+  }
+}
+
+TEST(body_reader_test, a_stream_that_would_block_is_read_on_from_the_loop) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  auto stream = GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(fds[0], TRUE));
+  ASSERT_EQ(::write(fds[1], "abc", 3), 3);
+  std::optional<std::variant<Bytes, std::string>> got;
+  read_body_async(stream.get(), std::nullopt, [&](auto r) { got = std::move(r); });
+  EXPECT_FALSE(got.has_value());  // the rest has not been written yet
+  ASSERT_EQ(::write(fds[1], "def", 3), 3);
+  ::close(fds[1]);
+  spin_until([&] { return got.has_value(); });
+  ASSERT_TRUE(std::holds_alternative<Bytes>(*got)) << std::get<std::string>(*got);
+  const Bytes& body = std::get<Bytes>(*got);
+  EXPECT_EQ(std::string(body.begin(), body.end()), "abcdef");
 }
 
 TEST(body_reader_test, a_failed_read_becomes_the_unreadable_call_answer) {
