@@ -8,6 +8,7 @@ import { languagePickScript, prerenderPage, stylesFirst, welcomeMarkup } from '.
 import { detectInitialLanguage, i18n, languageStorageKey, setupTranslations } from './shared';
 import type { Language } from './shared';
 import { App } from './shell';
+import { languageDetectionCases } from './shared/languageCases';
 
 const markup = { fr: welcomeMarkup('fr'), en: welcomeMarkup('en') };
 
@@ -92,19 +93,7 @@ describe('the language picking script', () => {
   const run = () => new Function(languagePickScript(markup))() as void;
 
   // The same cases as the page's own detection: the script must agree with it everywhere.
-  it.each([
-    [null, 'en-US', 'en'],
-    [null, 'en', 'en'],
-    [null, 'fr-CA', 'fr'],
-    [null, 'de-DE', 'fr'],
-    [null, '', 'fr'],
-    [null, 'EN-us', 'fr'],
-    ['en', 'fr-FR', 'en'],
-    ['fr', 'en-US', 'fr'],
-    ['EN', 'fr-FR', 'fr'],
-    ['es', 'en-GB', 'en'],
-    ['', 'en-US', 'en'],
-  ] as const)('stored %j with the tag %j gives %s', (stored, tag, expected: Language) => {
+  it.each(languageDetectionCases)('stored %j with the tag %j gives %s', (stored, tag, expected: Language) => {
     if (stored !== null) localStorage.setItem(languageStorageKey, stored);
     setNavigatorLanguage(tag);
     run();

@@ -9,6 +9,7 @@ import {
   translationsFr,
 } from './i18n';
 import type { TranslationKey } from './i18n';
+import { languageDetectionCases } from './languageCases';
 
 function stubLanguageTag(tag: string) {
   vi.spyOn(window.navigator, 'language', 'get').mockReturnValue(tag);
@@ -20,21 +21,7 @@ afterEach(() => {
 });
 
 describe('detectInitialLanguage', () => {
-  it.each([
-    [null, 'en-US', 'en'],
-    [null, 'en', 'en'],
-    [null, 'fr-CA', 'fr'],
-    [null, 'de-DE', 'fr'],
-    [null, '', 'fr'],
-    [null, 'EN-us', 'fr'],
-    ['en', 'fr-FR', 'en'],
-    ['fr', 'en-US', 'fr'],
-    ['EN', 'fr-FR', 'fr'],
-    ['EN', 'en-GB', 'en'],
-    ['es', 'fr-FR', 'fr'],
-    ['', 'en-US', 'en'],
-    [' en', 'fr-FR', 'fr'],
-  ] as const)('stored %j with tag %j gives %s', (stored, tag, expected) => {
+  it.each(languageDetectionCases)('stored %j with tag %j gives %s', (stored, tag, expected) => {
     if (stored !== null) localStorage.setItem(languageStorageKey, stored);
     stubLanguageTag(tag);
     expect(detectInitialLanguage()).toBe(expected);
