@@ -8,24 +8,9 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, bench, describe } from 'vitest';
+import { emptyLight as light, fixedLabel as label } from '../../ui/model/fixtures';
 import { startInFrench } from './harness';
 
-const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '0')}`;
-const light = (i: number) =>
-  i % 2 === 0
-    ? {
-        name: label('L', i),
-        is_rgb: false,
-        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } },
-      }
-    : {
-        name: label('L', i),
-        is_rgb: true,
-        commands: {
-          digital: { power_on: null, power_off: null },
-          ushort: { intensity: null, red: null, green: null, blue: null },
-        },
-      };
 const mixed = {
   lights: Array.from({ length: 300 }, (_, i) => light(i)),
   blinds: Array.from({ length: 200 }, (_, i) => ({ name: label('B', i), commands: { digital: { up: 1 } } })),

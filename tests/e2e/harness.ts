@@ -80,21 +80,25 @@ async function endLeftoverSession(): Promise<void> {
     );
 }
 
+/** A home of the program's own (its storage, caches and settings), made under `home`. */
+export function privateHomeEnv(home: string): Record<string, string> {
+  for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
+  return {
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    GSETTINGS_BACKEND: 'memory',
+  };
+}
+
 export async function startApp(options: StartOptions = {}): Promise<AppSession> {
   await endLeftoverSession();
   const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'orlune-e2e-'));
   const dataHome = join(home, 'data');
-  for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
-  const env: Record<string, string> = {
-    HOME: home,
-    XDG_DATA_HOME: dataHome,
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_RUNTIME_DIR: join(home, 'runtime'),
-    GSETTINGS_BACKEND: 'memory',
-    ...options.env,
-  };
+  const env: Record<string, string> = { ...privateHomeEnv(home), ...options.env };
   // The driver starts `binary` with `args` in its own environment; env(1) adds ours.
   const args = [...Object.entries(env).map(([k, v]) => `${k}=${v}`), exe, '--automation', ...(options.args ?? [])];
   const capabilities = {

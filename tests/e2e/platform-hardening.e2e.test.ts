@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { buildDragSource, dragFiles, until, xdotool } from './desktop';
-import { APP_URL, builtExecutable, startApp, type AppSession } from './harness';
+import { APP_URL, builtExecutable, privateHomeEnv, startApp, type AppSession } from './harness';
 import { freePort } from './net';
 
 const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
@@ -234,17 +234,11 @@ describe('the engine inspector', () => {
   async function launch(args: string[], port: number): Promise<ChildProcess> {
     const home = mkdtempSync(join(tmpdir(), 'orlune-e2e-inspector-'));
     homes.push(home);
-    for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
     const child = spawn(SHIPPED, args, {
       env: {
         ...process.env,
         DISPLAY: inject('display'),
-        GSETTINGS_BACKEND: 'memory',
-        HOME: home,
-        XDG_DATA_HOME: join(home, 'data'),
-        XDG_CACHE_HOME: join(home, 'cache'),
-        XDG_CONFIG_HOME: join(home, 'config'),
-        XDG_RUNTIME_DIR: join(home, 'runtime'),
+        ...privateHomeEnv(home),
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
         WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port + 1}`,
       },

@@ -12,7 +12,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, bench, describe, inject } from 'vitest';
-import { builtExecutable, startApp } from './harness';
+import { builtExecutable, privateHomeEnv, startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
@@ -89,15 +89,7 @@ afterAll(() => {
 async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
   const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
   const child = spawn(exe, args, {
-    env: {
-      ...process.env,
-      DISPLAY: inject('display'),
-      GSETTINGS_BACKEND: 'memory',
-      HOME: home,
-      XDG_DATA_HOME: join(home, 'data'),
-      XDG_CACHE_HOME: join(home, 'cache'),
-      XDG_CONFIG_HOME: join(home, 'config'),
-    },
+    env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home) },
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   try {

@@ -62,3 +62,23 @@ export function zoneOfSize(bytes: number, write: (value: unknown) => string): Zo
     if (write(zone).length >= bytes) return zone;
   }
 }
+
+/** Fixed-width names, so that no card's label begins another's and shares its issues. */
+export const fixedLabel = (prefix: string, i: number): string => `${prefix}${String(i).padStart(4, '0')}`;
+
+/** The benchmarks' light with every join empty: even ones plain, odd ones RGB. */
+export const emptyLight = (i: number) =>
+  i % 2 === 0
+    ? {
+        name: fixedLabel('L', i),
+        is_rgb: false,
+        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } },
+      }
+    : {
+        name: fixedLabel('L', i),
+        is_rgb: true,
+        commands: {
+          digital: { power_on: null, power_off: null },
+          ushort: { intensity: null, red: null, green: null, blue: null },
+        },
+      };

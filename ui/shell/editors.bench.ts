@@ -9,6 +9,7 @@ import { Profiler, createElement } from 'react';
 import type { ProfilerOnRenderCallback } from 'react';
 import { afterAll, bench, describe } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
+import { emptyLight, fixedLabel } from '../model/fixtures';
 import { i18n, setupTranslations } from '../shared';
 import { App, ProjectStoreProvider } from '.';
 import type { SelectedItem } from '.';
@@ -19,24 +20,7 @@ import { createProjectStore } from '../store';
 setupTranslations();
 await i18n.changeLanguage('fr');
 
-// Fixed-width names, so that no card's label begins another's and shares its issues.
-const label = (prefix: string, i: number) => `${prefix}${String(i).padStart(4, '0')}`;
-
-const emptyLight = (i: number) =>
-  i % 2 === 0
-    ? {
-        name: label('L', i),
-        is_rgb: false,
-        commands: { digital: { power_on: null, power_off: null }, ushort: { intensity: null } },
-      }
-    : {
-        name: label('L', i),
-        is_rgb: true,
-        commands: {
-          digital: { power_on: null, power_off: null },
-          ushort: { intensity: null, red: null, green: null, blue: null },
-        },
-      };
+const label = fixedLabel;
 
 function mixedDevices() {
   const joins = (keys: string[]) => Object.fromEntries(keys.map((k, i) => [k, i]));
