@@ -8,9 +8,8 @@ import { useSyncExternalStore } from 'react';
 import type { ReactNode } from 'react';
 import { afterEach } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
-import { DeviceMutations } from '../model';
 import { i18n, setupTranslations } from '../shared';
-import { createProjectStore } from '../store';
+import { createProjectStore, deviceOperations } from '../store';
 import type { ProjectStoreApi, SelectedItem } from '../store';
 import { renderPanel, useVideoSections } from './panels';
 
@@ -107,23 +106,6 @@ function MainContent({ store }: { store: ProjectStoreApi }): ReactNode {
       )}
     </div>
   );
-}
-
-const operations = new WeakMap<ProjectStoreApi, DeviceMutations>();
-
-function deviceOperations(store: ProjectStoreApi): DeviceMutations {
-  let ops = operations.get(store);
-  if (!ops) {
-    const state = () => store.getState();
-    ops = DeviceMutations(
-      () => state().loadedZones,
-      (next) => state().setLoadedZones(next),
-      (errors) => state().setAllErrors(errors),
-      (flag) => state().setHasUnsavedChanges(flag),
-    );
-    operations.set(store, ops);
-  }
-  return ops;
 }
 
 export interface OpenOptions {

@@ -2,8 +2,8 @@ import { useEffect, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { trackStartup } from '../analytics';
 import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
-import { DeviceMutations } from '../model';
-import type { IssueCounts, ZoneData, ZoneDevices } from '../model';
+import type { DeviceMutations, IssueCounts, ZoneData, ZoneDevices } from '../model';
+import { deviceOperations } from '../store';
 import { ErrorPanel } from './ErrorPanel';
 import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
@@ -47,13 +47,7 @@ function stableOperations(store: ProjectStoreApi): StableOperations {
     toggleErrorPanel: () => state().setShowErrorPanel(!state().showErrorPanel),
     closeErrorPanel: () => state().setShowErrorPanel(false),
     dismissError: () => state().dismissError(),
-    // Built once: the operations read the latest map whenever they run.
-    device: DeviceMutations(
-      () => state().loadedZones,
-      (next) => state().setLoadedZones(next),
-      (errors) => state().setAllErrors(errors),
-      (flag) => state().setHasUnsavedChanges(flag),
-    ),
+    device: deviceOperations(store),
   };
   stableCache.set(store, ops);
   return ops;

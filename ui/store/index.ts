@@ -1,4 +1,5 @@
 export { createProjectStore } from './store';
+export { deviceOperations } from './deviceOperations';
 export { filenameFromName, sanitizeFilename } from './filenames';
 export type {
   AppView,
