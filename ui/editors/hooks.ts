@@ -46,15 +46,61 @@ export function reconcileKeys(
   return keys.map((k) => k ?? freshKey());
 }
 
-export function useStableKeys(list: readonly unknown[]): string[] {
-  const state = useRef<{ list: readonly unknown[]; keys: string[] }>({ list: [], keys: [] });
-  const current = state.current;
-  if (current.list !== list) {
-    state.current = {
-      list,
-      keys: reconcileKeys(current.list, current.keys, list, () => `k${++keySeed}`),
-    };
+/** A list with its keys; `distinct`: every element is an object, and none occurs twice. */
+export interface KeyedList {
+  list: readonly unknown[];
+  keys: string[];
+  distinct: boolean;
+}
+
+// Edits the fast path takes: those that replace, add or remove a few records in one place.
+const FEW = 8;
+
+const isObject = (value: unknown): boolean => typeof value === 'object' && value !== null;
+
+function distinctObjects(list: readonly unknown[]): boolean {
+  const seen = new Set<unknown>();
+  for (const value of list) {
+    if (!isObject(value) || seen.has(value)) return false;
+    seen.add(value);
   }
+  return true;
+}
+
+/**
+ * What reconcileKeys gives, without its walk over the whole list for the usual edit: one run of
+ * records replaced, added or removed, the records around it unmoved. Where the list before held
+ * distinct objects only and the run's records are new ones, each record outside the run keeps
+ * its key by reference and each one inside takes the key of its position, as reconcileKeys does.
+ */
+export function nextKeyedList(previous: KeyedList, next: readonly unknown[], freshKey: () => string): KeyedList {
+  const before = previous.list;
+  if (before === next) return previous;
+  if (previous.distinct) {
+    const shorter = Math.min(before.length, next.length);
+    let head = 0;
+    while (head < shorter && before[head] === next[head]) head++;
+    let tail = 0;
+    while (tail < shorter - head && before[before.length - 1 - tail] === next[next.length - 1 - tail]) tail++;
+    const runEnd = next.length - tail;
+    if (runEnd - head <= FEW) {
+      const run = next.slice(head, runEnd);
+      const isNew = run.every((value, i) => isObject(value) && run.indexOf(value) === i && !before.includes(value));
+      if (isNew) {
+        const keys = previous.keys.slice(0, head);
+        const freed = before.length - tail;
+        for (let i = head; i < runEnd; i++) keys.push(i < freed ? previous.keys[i]! : freshKey());
+        for (let i = freed; i < before.length; i++) keys.push(previous.keys[i]!);
+        return { list: next, keys, distinct: true };
+      }
+    }
+  }
+  return { list: next, keys: reconcileKeys(before, previous.keys, next, freshKey), distinct: distinctObjects(next) };
+}
+
+export function useStableKeys(list: readonly unknown[]): string[] {
+  const state = useRef<KeyedList>({ list: [], keys: [], distinct: true });
+  state.current = nextKeyedList(state.current, list, () => `k${++keySeed}`);
   return state.current.keys;
 }
 

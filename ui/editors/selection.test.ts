@@ -1,7 +1,9 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { validateZone } from '../model';
 import type { ValidationIssue } from '../model';
-import { reconcileKeys } from './hooks';
+import { nextKeyedList, reconcileKeys } from './hooks';
+import type { KeyedList } from './hooks';
 import { selectByPath, selectByPathPlain, selectPresetIssues, selectPresetIssuesPlain } from './issueSelection';
 import { itemLabel } from './shape';
 
@@ -152,5 +154,70 @@ describe('list keys', () => {
       else expect(keys[i]).toBe(key);
     });
     expect(new Set(keys).size).toBe(keys.length);
+  });
+});
+
+describe('list keys after an edit, without the walk over the whole list', () => {
+  // Lists drawn from a few objects and primitives, so that edits bring back records that were
+  // there before, repeat them and mix in elements that cannot be followed by reference.
+  const pool = [{ n: 0 }, { n: 1 }, { n: 2 }, { n: 3 }, 7, 'x', null];
+  type Edit = (list: readonly unknown[]) => readonly unknown[];
+  const at = fc.nat(12);
+  const element = fc.oneof(
+    fc.constant(() => ({ n: 'new' })),
+    fc.constantFrom(...pool).map((value) => () => value),
+  );
+  const edit: fc.Arbitrary<Edit> = fc.oneof(
+    fc.tuple(at, element).map(
+      ([i, make]): Edit =>
+        (l) =>
+          l.map((v, j) => (j === i % Math.max(1, l.length) ? make() : v)),
+    ),
+    fc.tuple(at, element).map(([i, make]): Edit => (l) => [...l.slice(0, i), make(), ...l.slice(i)]),
+    at.map(
+      (i): Edit =>
+        (l) =>
+          l.filter((_, j) => j !== i),
+    ),
+    fc.tuple(at, fc.nat(3)).map(([i, n]): Edit => (l) => [...l.slice(0, i), ...l.slice(i + n)]),
+    fc.tuple(at, at).map(([i, j]): Edit => (l) => {
+      const copy = l.slice();
+      if (i < copy.length && j < copy.length) [copy[i], copy[j]] = [copy[j], copy[i]];
+      return copy;
+    }),
+    fc.constant<Edit>((l) => [...l, ...l.slice(0, 2)]),
+    fc.constant<Edit>((l) => l),
+  );
+
+  it('gives the keys that reconcileKeys gives, edit after edit', () => {
+    fc.assert(
+      fc.property(fc.array(edit, { minLength: 1, maxLength: 30 }), (edits) => {
+        let seed = 0;
+        let state: KeyedList = { list: [], keys: [], distinct: true };
+        for (const step of edits) {
+          const next = step(state.list);
+          const start = seed;
+          let a = start;
+          let b = start;
+          const expected = reconcileKeys(state.list, state.keys, next, () => `f${++a}`);
+          state = nextKeyedList(state, next, () => `f${++b}`);
+          expect(state.keys).toEqual(expected);
+          seed = Math.max(a, b);
+        }
+      }),
+      { numRuns: 500 },
+    );
+  });
+
+  it.each([
+    ['a record replaced in the middle', (l: unknown[]) => l.map((v, i) => (i === 500 ? { n: 'edited' } : v))],
+    ['the first record deleted', (l: unknown[]) => l.slice(1)],
+    ['a record added at the end', (l: unknown[]) => [...l, { n: 'added' }]],
+  ])('keeps every other key on %s', (_label, change: (l: unknown[]) => unknown[]) => {
+    const list = Array.from({ length: 1000 }, (_, n) => ({ n }));
+    const start: KeyedList = { list, keys: list.map((_, i) => `k${i}`), distinct: true };
+    const next = change(list);
+    const keys = nextKeyedList(start, next, () => 'fresh').keys;
+    expect(keys).toEqual(reconcileKeys(list, start.keys, next, () => 'fresh'));
   });
 });

@@ -60,7 +60,7 @@ export function applyDeviceChange(
   const data = asObject(zone.data) ?? {};
   const devices = (asObject(data.devices) ?? {}) as ZoneDevices;
   const newData = withMember(data, 'devices', transform(devices)) as unknown as ZoneData;
-  const errors = validateZone(zone.config.name, zone.config.filename, newData);
+  const errors = validateZone(zone.config.name, zone.config.filename, newData, data);
   next.set(zoneId, { ...zone, data: newData, errors });
   return next;
 }

@@ -3,9 +3,10 @@
 // ZoneShapeError) validation gives up instead of returning a list.
 //
 // Zone data is never changed in place: an edit replaces the records on its path and shares the
-// others. A record met again at the same place of the same zone gets the issue objects it had,
-// so a keystroke builds only the edited record's issues, and views memoised by issue object
-// draw only those again.
+// others. The records that an edited list shares with the list before at the same places get
+// the issue objects they had, taken over in whole runs: a keystroke builds only the edited
+// record's issues, an added record only its own, and views memoised by issue object draw only
+// those again.
 
 import type { IssueCounts, Severity, ValidationIssue } from './records';
 
@@ -380,63 +381,110 @@ const DEVICE_LISTS: ReadonlyArray<readonly [string, RecordCheck]> = [
   ['light_presets', validateLightPreset],
 ];
 
-interface CheckedRecord {
+/** One device list's issues, with where each record's issues end, for the next edit to reuse. */
+interface ListRun {
   check: RecordCheck;
   zoneName: unknown;
   zoneFilename: unknown;
-  index: number;
-  issues: readonly ValidationIssue[];
+  records: readonly unknown[];
+  /** ends[i]: the end of records[i]'s issues in `issues`. */
+  ends: Int32Array;
+  issues: ValidationIssue[];
 }
 
-// Weak: a record's issues go with it. Keyed by the record alone; the rest must match as well.
-const checkedRecords = new WeakMap<object, CheckedRecord>();
+// Weak: a list's issues go with the list. Keyed by the list alone; the rest must match as well.
+const listRuns = new WeakMap<readonly unknown[], ListRun>();
 
-function checkRecord(
+function freshRun(check: RecordCheck, zoneName: string, zoneFilename: string, records: readonly unknown[]): ListRun {
+  const issues: Issues = [];
+  const ends = new Int32Array(records.length);
+  for (let i = 0; i < records.length; i++) {
+    check(zoneName, zoneFilename, records[i], i, issues);
+    ends[i] = issues.length;
+  }
+  return { check, zoneName, zoneFilename, records, ends, issues };
+}
+
+/**
+ * The run of a list that an edit made from `before`'s list: the records it shares with it at
+ * the same places, before and after the edited ones, keep their issue objects. Records that
+ * moved are checked again, as their ids hold their places.
+ */
+function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
+  const { check, zoneName, zoneFilename } = before;
+  const old = before.records;
+  const shorter = Math.min(old.length, records.length);
+  let head = 0;
+  while (head < shorter && records[head] === old[head]) head++;
+  let tail = 0;
+  if (old.length === records.length) {
+    while (tail < shorter - head && records[records.length - 1 - tail] === old[old.length - 1 - tail]) tail++;
+  }
+  const headEnd = head > 0 ? before.ends[head - 1]! : 0;
+  const issues = before.issues.slice(0, headEnd);
+  const ends = new Int32Array(records.length);
+  ends.set(before.ends.subarray(0, head));
+  const middleEnd = records.length - tail;
+  for (let i = head; i < middleEnd; i++) {
+    check(zoneName as string, zoneFilename as string, records[i], i, issues);
+    ends[i] = issues.length;
+  }
+  if (tail === 0) return { check, zoneName, zoneFilename, records, ends, issues };
+  const tailStart = middleEnd > 0 ? before.ends[middleEnd - 1]! : 0;
+  const shift = issues.length - tailStart;
+  for (let i = middleEnd; i < records.length; i++) ends[i] = before.ends[i]! + shift;
+  return { check, zoneName, zoneFilename, records, ends, issues: issues.concat(before.issues.slice(tailStart)) };
+}
+
+function checkList(
   check: RecordCheck,
   zoneName: string,
   zoneFilename: string,
-  record: unknown,
-  index: number,
-  list: Issues,
-): void {
-  if (typeof record !== 'object' || record === null) {
-    check(zoneName, zoneFilename, record, index, list);
-    return;
-  }
-  const seen = checkedRecords.get(record);
-  if (
-    seen !== undefined &&
-    seen.check === check &&
-    seen.index === index &&
-    Object.is(seen.zoneName, zoneName) &&
-    Object.is(seen.zoneFilename, zoneFilename)
-  ) {
-    for (const issue of seen.issues) list.push(issue);
-    return;
-  }
-  const from = list.length;
-  check(zoneName, zoneFilename, record, index, list);
-  checkedRecords.set(record, { check, zoneName, zoneFilename, index, issues: list.slice(from) });
+  records: readonly unknown[],
+  previous: unknown,
+): ValidationIssue[] {
+  const matches = (run: ListRun | undefined): run is ListRun =>
+    run !== undefined &&
+    run.check === check &&
+    Object.is(run.zoneName, zoneName) &&
+    Object.is(run.zoneFilename, zoneFilename);
+  const same = listRuns.get(records);
+  if (matches(same)) return same.issues;
+  const before = Array.isArray(previous) ? listRuns.get(previous) : undefined;
+  const run = matches(before) ? editedRun(before, records) : freshRun(check, zoneName, zoneFilename, records);
+  listRuns.set(records, run);
+  return run.issues;
 }
 
 /**
  * The issues of one zone file, in display order. zoneName and zoneFilename are the zone
  * entry's `name` and `filename`. Throws ZoneShapeError on a shape that cannot be read.
+ * `previous`, the data this one was edited from, only saves work: the issues of the records
+ * both share at the same places are taken over.
  */
-export function validateZone(zoneName: string, zoneFilename: string, data: unknown): ValidationIssue[] {
+export function validateZone(
+  zoneName: string,
+  zoneFilename: string,
+  data: unknown,
+  previous?: unknown,
+): ValidationIssue[] {
   const list: Issues = [];
   validateZoneFields(zoneName, zoneFilename, data, list);
   const devices = member(data, 'devices');
   if (!isSet(devices)) return list;
+  const previousDevices = member(previous, 'devices');
+  const runs: ValidationIssue[][] = [];
   for (const [key, check] of DEVICE_LISTS) {
     const records = member(devices, key);
     if (!isSet(records)) continue;
     if (!Array.isArray(records)) throw new ZoneShapeError(`devices.${key} is not a list`);
-    for (let i = 0; i < records.length; i++) checkRecord(check, zoneName, zoneFilename, records[i], i, list);
+    runs.push(checkList(check, zoneName, zoneFilename, records, member(previousDevices, key)));
   }
-  const global = member(devices, 'global');
-  if (isSet(global)) validateGlobal(zoneName, zoneFilename, global, list);
-  return list;
+  const global: Issues = [];
+  const globalValue = member(devices, 'global');
+  if (isSet(globalValue)) validateGlobal(zoneName, zoneFilename, globalValue, global);
+  // One concat copies the runs whole; pushing thousands of issues one by one is far slower.
+  return list.concat(...runs, global);
 }
 
 export function countIssues(issues: readonly ValidationIssue[]): IssueCounts {

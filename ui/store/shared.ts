@@ -33,9 +33,10 @@ export function revalidate(
   filename: unknown,
   data: unknown,
   fallback: ValidationIssue[],
+  previous?: unknown,
 ): ValidationIssue[] {
   try {
-    return validateZone(name as string, filename as string, data);
+    return validateZone(name as string, filename as string, data, previous);
   } catch {
     return fallback;
   }

@@ -29,7 +29,7 @@ export function zoneFieldOperations(context: StoreContext): ZoneFieldOperations 
       return;
     }
     const data = withMember(zone.data as ZoneData, key, value);
-    const errors = revalidate(zone.config.name, zone.config.filename, data, zone.errors);
+    const errors = revalidate(zone.config.name, zone.config.filename, data, zone.errors, zone.data);
     const loadedZones = new Map(latest).set(zoneId, { ...zone, data, errors });
     markEdited({ loadedZones, allErrors: issuesOf(loadedZones) });
   };
