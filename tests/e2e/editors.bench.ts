@@ -125,7 +125,7 @@ await keystrokes('name keystroke', await cardField(500, 'Nom'), names200);
 await setLabel('add a light');
 for (let i = 0; i < 30; i++) await clickText('.main-content .add-buttons .btn', 'Ajouter une lumière');
 await settle();
-for (let i = 0; i < 5; i++) {
+for (let i = 0; i < 12; i++) {
   await setLabel('none');
   await run('document.querySelector(".main-content").scrollTop = 0');
   await settle();
@@ -140,6 +140,87 @@ await setLabel('none');
 await clickText('.tree-zone > .tree-item', 'Lumieres');
 await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
+
+// The page's floor: the same visible change made by plain DOM calls, with no script of the page
+// running, timed the same way (start of the change to a task queued from the next frame). Each
+// change is undone at once, untimed, so the page's own elements end where they were.
+// - "a join field emptied and filled": the field's text and mark, its glyph, the card's issue
+//   line and the header's count, as a join keystroke changes them;
+// - "the first card removed": the first card taken out and the titles below renumbered;
+// - "a card added at the end": a copy of the last card put after it.
+async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: number, rounds: number) {
+  if (kind === 'line') await cardField(card, 'Power ON');
+  else if (kind === 'delete') {
+    await run('document.querySelector(".main-content").scrollTop = 0');
+    await settle();
+  } else {
+    await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
+    await settle();
+  }
+  const times = await app.driver.executeAsyncScript<number[]>(
+    `const [kind, card, rounds, done] = arguments;
+     const frame = (then) => requestAnimationFrame(() => setTimeout(then));
+     const cards = () => [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')];
+     const titled = (n) => cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + n));
+     let change;
+     if (kind === 'line') {
+       const el = titled(card + 1);
+       const label = [...el.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
+       const field = document.getElementById(label.htmlFor);
+       const group = field.closest('.crestron-input-group');
+       const glyph = group.querySelector('.input-warning');
+       const line = [...el.querySelectorAll('.card-errors .error-text')].find((p) => p.textContent.includes("'power_on'"));
+       const lines = line.parentNode, after = line.nextSibling;
+       const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
+       const count = badge.data;
+       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+       change = (filled) => {
+         set.call(field, filled ? '7' : '');
+         field.classList.toggle('warning', !filled);
+         if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
+         badge.data = filled ? String(Number(count) - 1) : count;
+       };
+     } else if (kind === 'delete') {
+       const first = cards()[0];
+       const parent = first.parentNode, next = first.nextSibling;
+       const titles = cards().slice(1).map((c) => c.querySelector('.card-title').firstChild);
+       const texts = titles.map((t) => t.data);
+       const renumber = (by) => titles.forEach((t, i) => (t.data = texts[i].replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + by))));
+       change = (undo) => {
+         if (undo) { parent.insertBefore(first, next); renumber(0); } else { first.remove(); renumber(-1); }
+       };
+     } else {
+       const last = cards().pop();
+       const copy = last.cloneNode(true);
+       const title = copy.querySelector('.card-title').firstChild;
+       title.data = title.data.replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + 1));
+       change = (undo) => (undo ? copy.remove() : last.after(copy));
+     }
+     // The field is timed both ways, as keystrokes go; a removal or addition one way, then undone.
+     const both = kind === 'line';
+     const out = [];
+     const step = (i) => {
+       if (i === rounds) return done(out);
+       const t0 = performance.now();
+       change(both ? i % 2 === 0 : false);
+       frame(() => {
+         out.push(performance.now() - t0);
+         if (both) return step(i + 1);
+         change(true);
+         frame(() => step(i + 1));
+       });
+     };
+     step(0);`,
+    kind,
+    card,
+    rounds,
+  );
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
+  console.log(
+    `[real window] floor, ${name}: median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${at(1).toFixed(1)} ms over ${sorted.length}`,
+  );
+}
 
 // Where a keystroke's time goes. The input event is dispatched in the page, where React handles
 // it at once: the store's update (validation and counts), the render and commit, then the layout
@@ -223,8 +304,12 @@ await breakdown(
   await cardField(500, 'Nom'),
   Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
 );
+await domFloor('a join field emptied and filled', 'line', 500, 60);
+await domFloor('the first card removed', 'delete', 0, 20);
+await domFloor('a card added at the end', 'add', 0, 20);
 await run('document.querySelector(".error-badge-btn").click()');
 await settle();
+await domFloor('a join field emptied and filled, issue panel open', 'line', 500, 60);
 await breakdown(
   'join keystroke, issue panel open',
   await cardField(500, 'Power ON'),

@@ -4,7 +4,19 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { memberOrder, parseJson, stringifyJson, withMember } from './json';
 import { deviceChanges } from './mutations';
-import { newZoneData, type ReadonlyLoadedZones } from './records';
+import {
+  newAudioZone,
+  newBlind,
+  newHVAC,
+  newLight,
+  newLightPreset,
+  newRgbLight,
+  newVideoSource,
+  newVideoZone,
+  newZoneData,
+  type ReadonlyLoadedZones,
+  type ZoneData,
+} from './records';
 import { ZoneShapeError, validateZone } from './validation';
 
 const runs = Number(process.env.ORLUNE_PROPERTY_RUNS) || 300;
@@ -288,6 +300,27 @@ describe('validation after a run of edits', () => {
         (m) =>
           change.deleteBlind(m, zoneId, i),
     ),
+    // The other lists, each added to, renamed and shortened: a removal moves the records after it.
+    ...(
+      [
+        ['addAudioZone', 'updateAudioZone', 'deleteAudioZone'],
+        ['addHVAC', 'updateHVAC', 'deleteHVAC'],
+        ['addLightPreset', 'updateLightPreset', 'deleteLightPreset'],
+        ['addVideoZone', 'updateVideoZone', 'deleteVideoZone'],
+      ] as const
+    ).flatMap(([add, update, remove]) => [
+      fc.constant<Edit>((m) => change[add](m, zoneId)),
+      fc.tuple(at, name).map(
+        ([i, n]): Edit =>
+          (m) =>
+            change[update](m, zoneId, i, { name: n }),
+      ),
+      at.map(
+        (i): Edit =>
+          (m) =>
+            change[remove](m, zoneId, i),
+      ),
+    ]),
     fc.constant<Edit>((m) => change.addVideoZone(m, zoneId)),
     at.map(
       (i): Edit =>
@@ -317,12 +350,29 @@ describe('validation after a run of edits', () => {
     }),
   );
 
+  // Three records in every list, the middle one unnamed: removals then move named and unnamed
+  // records alike.
+  const filledZone = (): ZoneData => {
+    const data = { ...newZoneData(zoneId, 'Salon'), ws_url: 'ws://h' };
+    const three = <T extends { name: string }>(make: () => T): T[] => [make(), { ...make(), name: '' }, make()];
+    data.devices = {
+      lights: [newLight(), { ...newRgbLight(), name: '' }, newRgbLight()],
+      light_presets: three(newLightPreset),
+      blinds: three(newBlind),
+      audio_zones: three(newAudioZone),
+      video_zones: [newVideoZone(), { ...newVideoZone(), name: '', sources: [newVideoSource(1)] }, newVideoZone()],
+      hvac: three(newHVAC),
+      global: { commands: { digital: { power_on: 1 } } },
+    };
+    return data;
+  };
+
   it(
     'gives what a first validation of a copy gives',
     () => {
       fc.assert(
-        fc.property(fc.array(edit, { minLength: 1, maxLength: 25 }), (edits) => {
-          const data = { ...newZoneData(zoneId, 'Salon'), ws_url: 'ws://h' };
+        fc.property(fc.boolean(), fc.array(edit, { minLength: 1, maxLength: 25 }), (filled, edits) => {
+          const data = filled ? filledZone() : { ...newZoneData(zoneId, 'Salon'), ws_url: 'ws://h' };
           const config = { id: zoneId, name: 'Salon', filename: 'salon', icon: 'house.fill' };
           let map: ReadonlyLoadedZones = new Map([
             [zoneId, { config, data, errors: validateZone('Salon', 'salon', data), isLoaded: true }],
