@@ -55,26 +55,34 @@ export function selectByPath(
 
   // Last issue added to each card, so that a path matching a card twice adds the issue once.
   const lastAdded = new Int32Array(labels.length).fill(-1);
+  // The issues of one record follow one another with the same path: it is walked once for them.
+  let lastPath: unknown = undefined;
+  let matched: number[] = [];
 
   issues.forEach((issue, issueIndex) => {
-    const path = String(issue.path);
-    let at = path.indexOf(marker);
-    while (at !== -1) {
-      let node: TrieNode | undefined = root;
-      for (let i = at + marker.length; node; i++) {
-        if (node.cards) {
-          for (const card of node.cards) {
-            if (lastAdded[card] !== issueIndex) {
-              lastAdded[card] = issueIndex;
-              result[card]!.push(issue);
+    if (issueIndex === 0 || issue.path !== lastPath) {
+      lastPath = issue.path;
+      matched = [];
+      const path = String(issue.path);
+      let at = path.indexOf(marker);
+      while (at !== -1) {
+        let node: TrieNode | undefined = root;
+        for (let i = at + marker.length; node; i++) {
+          if (node.cards) {
+            for (const card of node.cards) {
+              if (lastAdded[card] !== issueIndex) {
+                lastAdded[card] = issueIndex;
+                matched.push(card);
+              }
             }
           }
+          if (i >= path.length || !node.next) break;
+          node = node.next.get(path.charCodeAt(i));
         }
-        if (i >= path.length || !node.next) break;
-        node = node.next.get(path.charCodeAt(i));
+        at = path.indexOf(marker, at + 1);
       }
-      at = path.indexOf(marker, at + 1);
     }
+    for (const card of matched) result[card]!.push(issue);
   });
   return result;
 }

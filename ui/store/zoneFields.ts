@@ -34,9 +34,19 @@ export function zoneFieldOperations(context: StoreContext): ZoneFieldOperations 
     markEdited({ loadedZones, allErrors: issuesOf(loadedZones) });
   };
 
+  // Issue lists are replaced, never changed: a zone's counts are worked out once per list, not
+  // again each time the tree is drawn.
+  const counted = new WeakMap<readonly ValidationIssue[], IssueCounts>();
   const getZoneErrorCount = (zoneId: number): IssueCounts => {
     const zone = context.state().loadedZones.get(zoneId);
-    return zone ? countIssues(zone.errors) : { errors: 0, warnings: 0 };
+    if (!zone) return { errors: 0, warnings: 0 };
+    if (!Array.isArray(zone.errors)) return countIssues(zone.errors);
+    let counts = counted.get(zone.errors);
+    if (counts === undefined) {
+      counts = countIssues(zone.errors);
+      counted.set(zone.errors, counts);
+    }
+    return counts;
   };
 
   const getZoneDevices = (zoneId: number): ZoneDevices | null => {
