@@ -381,16 +381,6 @@ const DEVICE_LISTS: ReadonlyArray<readonly [string, RecordCheck]> = [
   ['light_presets', validateLightPreset],
 ];
 
-// The word after the file name in the ids of each check's issues, before the record's place.
-const ID_KINDS = new Map<RecordCheck, string>([
-  [validateLight, 'light'],
-  [validateBlind, 'blind'],
-  [validateAudioZone, 'audio'],
-  [validateVideoZone, 'video'],
-  [validateHVAC, 'hvac'],
-  [validateLightPreset, 'preset'],
-]);
-
 /** One device list's issues, with where each record's issues end, for the next edit to reuse. */
 interface ListRun {
   check: RecordCheck;
@@ -416,37 +406,10 @@ function freshRun(check: RecordCheck, zoneName: string, zoneFilename: string, re
 }
 
 /**
- * A named record's issues at another place: only the place in their ids differs, as its label,
- * and so every path, is its name. The issues of an unnamed record, whose label is its place,
- * are worked out again.
- */
-function movedIssues(run: ListRun, record: unknown, from: number, to: number, issues: Issues): void {
-  const { check, zoneName, zoneFilename } = run;
-  if (typeof record !== 'object' || record === null || !isSet(member(record, 'name'))) {
-    check(zoneName as string, zoneFilename as string, record, to, issues);
-    return;
-  }
-  const stem = `${zoneFilename as string}-${ID_KINDS.get(check)!}-`;
-  const cut = stem.length + String(from).length;
-  const prefix = stem + String(to);
-  const end = run.ends[from]!;
-  for (let k = from > 0 ? run.ends[from - 1]! : 0; k < end; k++) {
-    const old = run.issues[k]!;
-    issues.push({
-      id: prefix + old.id.slice(cut),
-      path: old.path,
-      field: old.field,
-      message: old.message,
-      severity: old.severity,
-      zoneFilename: old.zoneFilename,
-    });
-  }
-}
-
-/**
  * The run of a list that an edit made from `before`'s list: the records it shares with it at
- * the same places, before and after the edited ones, keep their issue objects; those that an
- * addition or a removal moved get copies whose ids tell their new places.
+ * the same places, before and after the edited ones, keep their issue objects. Records that an
+ * addition or a removal moved are checked again, as their ids hold their places: building
+ * their issues afresh costs no more than copying them with new ids.
  */
 function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
   const { check, zoneName, zoneFilename } = before;
@@ -455,7 +418,9 @@ function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
   let head = 0;
   while (head < shorter && records[head] === old[head]) head++;
   let tail = 0;
-  while (tail < shorter - head && records[records.length - 1 - tail] === old[old.length - 1 - tail]) tail++;
+  if (old.length === records.length) {
+    while (tail < shorter - head && records[records.length - 1 - tail] === old[old.length - 1 - tail]) tail++;
+  }
   const headEnd = head > 0 ? before.ends[head - 1]! : 0;
   const issues = before.issues.slice(0, headEnd);
   const ends = new Int32Array(records.length);
@@ -465,18 +430,11 @@ function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
     check(zoneName as string, zoneFilename as string, records[i], i, issues);
     ends[i] = issues.length;
   }
-  const moved = old.length - records.length;
-  if (tail > 0 && moved === 0) {
-    const tailStart = middleEnd > 0 ? before.ends[middleEnd - 1]! : 0;
-    const shift = issues.length - tailStart;
-    for (let i = middleEnd; i < records.length; i++) ends[i] = before.ends[i]! + shift;
-    return { check, zoneName, zoneFilename, records, ends, issues: issues.concat(before.issues.slice(tailStart)) };
-  }
-  for (let i = middleEnd; i < records.length; i++) {
-    movedIssues(before, records[i], i + moved, i, issues);
-    ends[i] = issues.length;
-  }
-  return { check, zoneName, zoneFilename, records, ends, issues };
+  if (tail === 0) return { check, zoneName, zoneFilename, records, ends, issues };
+  const tailStart = middleEnd > 0 ? before.ends[middleEnd - 1]! : 0;
+  const shift = issues.length - tailStart;
+  for (let i = middleEnd; i < records.length; i++) ends[i] = before.ends[i]! + shift;
+  return { check, zoneName, zoneFilename, records, ends, issues: issues.concat(before.issues.slice(tailStart)) };
 }
 
 function checkList(
