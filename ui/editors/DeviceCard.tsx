@@ -7,7 +7,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
-import { useLatestCallback, useStableIssues, useStableKeys } from './hooks';
+import { sameButHandler, useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
 import { useCardWindow } from '../shared';
 import type { CardWindow } from '../shared';
@@ -166,6 +166,10 @@ export function CheckboxField({
     </div>
   );
 }
+
+/** Fields for card bodies whose handlers read only refs and fixed values. */
+export const CardTextField = memo(TextField, sameButHandler);
+export const CardCheckboxField = memo(CheckboxField, sameButHandler);
 
 export function CommandsSection({ title, children }: { title: string; children: ReactNode }): ReactNode {
   return (

@@ -7,10 +7,10 @@ import type {
   HvacEditorProps,
   LightsEditorProps,
 } from './types';
-import { AddButton, CheckboxField, CommandsSection, IssueLines, TextField, useT } from './DeviceCard';
+import { AddButton, CardCheckboxField, CardTextField, CommandsSection, IssueLines, useT } from './DeviceCard';
 import { DeviceListPanel, byPath, zoneIssues } from './DeviceListPanel';
 import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
-import { JoinField } from './JoinNumberInput';
+import { CardJoinField, JoinField } from './JoinNumberInput';
 import { isJoinMissing } from './joinReading';
 import { asObject, devicesOf, joinAt, member } from './shape';
 
@@ -22,7 +22,7 @@ function LightBody({ record, at, ops }: CardBodyProps<LightsEditorProps>): React
   const join = (group: 'digital' | 'ushort', key: string, label: string) => {
     const value = joinAt(record, group, key);
     return (
-      <JoinField
+      <CardJoinField
         label={label}
         value={value}
         hasWarning={isJoinMissing(value)}
@@ -32,13 +32,13 @@ function LightBody({ record, at, ops }: CardBodyProps<LightsEditorProps>): React
   };
   return (
     <>
-      <TextField
+      <CardTextField
         caption={t('lights.name')}
         value={member(record, 'name')}
         placeholder="Ex: Plafonnier, LED Strip..."
         onChange={(name) => ops.current.onUpdateLight(at.current, { name })}
       />
-      <CheckboxField
+      <CardCheckboxField
         caption={t('lights.isRgb')}
         checked={rgb}
         onChange={(is_rgb) => ops.current.onUpdateLight(at.current, { is_rgb })}
@@ -95,7 +95,7 @@ export function LightsEditor(props: LightsEditorProps): ReactNode {
 function BlindBody({ record, at, ops }: CardBodyProps<BlindsEditorProps>): ReactNode {
   const t = useT();
   const join = (key: string, label: string) => (
-    <JoinField
+    <CardJoinField
       label={label}
       value={joinAt(record, 'digital', key)}
       onChange={(v) => ops.current.onUpdateBlindCommand(at.current, key, v)}
@@ -103,7 +103,7 @@ function BlindBody({ record, at, ops }: CardBodyProps<BlindsEditorProps>): React
   );
   return (
     <>
-      <TextField
+      <CardTextField
         caption={t('blinds.name')}
         value={member(record, 'name')}
         placeholder="Ex: Fenêtre salon, Volet chambre..."
@@ -137,7 +137,7 @@ export function BlindsEditor(props: BlindsEditorProps): ReactNode {
 function AudioBody({ record, at, ops }: CardBodyProps<AudioZonesEditorProps>): ReactNode {
   const t = useT();
   const join = (group: 'digital' | 'ushort', key: string, label: string) => (
-    <JoinField
+    <CardJoinField
       label={label}
       value={joinAt(record, group, key)}
       onChange={(v) => ops.current.onUpdateAudioCommand(at.current, group, key, v)}
@@ -145,7 +145,7 @@ function AudioBody({ record, at, ops }: CardBodyProps<AudioZonesEditorProps>): R
   );
   return (
     <>
-      <TextField
+      <CardTextField
         caption={t('audio.name')}
         value={member(record, 'name')}
         placeholder="Ex: Salon Audio, Enceintes..."
@@ -178,7 +178,7 @@ export function AudioZonesEditor(props: AudioZonesEditorProps): ReactNode {
 function HvacBody({ record, at, ops }: CardBodyProps<HvacEditorProps>): ReactNode {
   const t = useT();
   const join = (key: string, label: string) => (
-    <JoinField
+    <CardJoinField
       label={label}
       value={joinAt(record, 'ushort', key)}
       onChange={(v) => ops.current.onUpdateHVACCommand(at.current, key, v)}
@@ -186,7 +186,7 @@ function HvacBody({ record, at, ops }: CardBodyProps<HvacEditorProps>): ReactNod
   );
   return (
     <>
-      <TextField
+      <CardTextField
         caption={t('hvac.name')}
         value={member(record, 'name')}
         placeholder="Ex: Climatisation salon, AC chambre..."

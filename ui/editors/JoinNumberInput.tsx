@@ -2,6 +2,7 @@ import { memo, useId } from 'react';
 import type { ReactNode } from 'react';
 import type { JoinNumberInputProps } from './types';
 import { isJoinMissing, joinDisplay, readJoinText } from './joinReading';
+import { sameButHandler } from './hooks';
 
 interface JoinFieldProps extends Omit<JoinNumberInputProps, 'value'> {
   /** Hand-edited files may hold any value under a join key. */
@@ -36,6 +37,9 @@ export function JoinField({ label, value, onChange, hasWarning, compact, noGlyph
     </div>
   );
 }
+
+/** A card body's join field: drawn again only when what it shows changes (see sameButHandler). */
+export const CardJoinField = memo(JoinField, sameButHandler);
 
 /** One Crestron join number, as every device card edits it. */
 export function JoinNumberInput(props: JoinNumberInputProps): ReactNode {

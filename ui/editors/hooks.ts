@@ -147,3 +147,14 @@ export function useLatestRef<T>(value: T): { readonly current: T } {
   });
   return ref;
 }
+
+/**
+ * Props equal but for `onChange`. Card bodies hand their fields handlers that read the card's
+ * position and operations through refs, and so act the same whatever draw made them: a field
+ * is drawn again only when what it shows changes, and a keystroke redraws that one field.
+ */
+export function sameButHandler<P extends object>(a: P, b: P): boolean {
+  const keys = Object.keys(a) as (keyof P)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => key === 'onChange' || Object.is(a[key], b[key]));
+}

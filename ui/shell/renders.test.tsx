@@ -1,4 +1,4 @@
-import { act, render } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { App } from './App';
 import { setupTranslations } from '../shared';
@@ -42,5 +42,32 @@ describe('one keystroke in a big project', () => {
     expect(small.rebuilt).toBeLessThan(small.issues);
     expect(small.counts.get('ErrorRow')).toBe(small.rebuilt);
     expect(small.counts.get('MainHeader')).toBe(1); // the unsaved flag turns on
+  });
+});
+
+describe('one keystroke in a device card', () => {
+  it.each([
+    ['a join field', 'input[type="number"]', '7', 'JoinField', ['TextField', 'CheckboxField']],
+    ['the name field', 'input[type="text"]', 'Salon', 'TextField', ['JoinField', 'CheckboxField']],
+  ])('in %s draws that field again and no other field of the card', async (_label, field, text, drawn, skipped) => {
+    const project = await openBigProject(1, 21);
+    try {
+      const { container } = render(
+        <ProjectStoreProvider store={project.store}>
+          <App />
+        </ProjectStoreProvider>,
+      );
+      act(() => project.store.getState().selectItem({ type: 'lights', zoneId: project.editedZoneId }));
+      const card = container.querySelectorAll('.card[data-testid="device-card"]')[1]!;
+      act(() => {
+        fireEvent.change(card.querySelector(field)!, { target: { value: text } });
+      });
+      const counts = renderedInLastCommit(container);
+      expect(counts.get('ListCardImpl')).toBe(1);
+      expect(counts.get(drawn)).toBe(1);
+      for (const name of skipped) expect(counts.get(name), name).toBeUndefined();
+    } finally {
+      project.dispose();
+    }
   });
 });
