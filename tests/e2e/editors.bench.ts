@@ -142,10 +142,11 @@ await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
 
 // The page's floor: the same visible change made by plain DOM calls, with no script of the page
-// running, timed the same way (start of the change to a task queued from the next frame). Each
-// change is undone at once, untimed, so the page's own elements end where they were.
+// running, timed the same way (start of the change to a task queued from the next frame). The
+// page's own elements end where they were: a field is set and cleared again, a removal or an
+// addition is undone, untimed, before the next.
 // - "a join field emptied and filled": the field's text and mark, its glyph, the card's issue
-//   line and the header's count, as a join keystroke changes them;
+//   line, the badge's count and the issue panel's heading, as a join keystroke changes them;
 // - "the first card removed": the first card taken out and the titles below renumbered;
 // - "a card added at the end": a copy of the last card put after it.
 async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: number, rounds: number) {
@@ -173,12 +174,15 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
        const lines = line.parentNode, after = line.nextSibling;
        const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
        const count = badge.data;
+       const heading = document.querySelector('.error-panel-header h3')?.firstChild;
+       const headed = heading?.data;
        const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
        change = (filled) => {
          set.call(field, filled ? '7' : '');
          field.classList.toggle('warning', !filled);
          if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
          badge.data = filled ? String(Number(count) - 1) : count;
+         if (heading) heading.data = filled ? headed.replace(/\\((\\d+)\\)$/, (_, n) => '(' + (Number(n) - 1) + ')') : headed;
        };
      } else if (kind === 'delete') {
        const first = cards()[0];
@@ -196,7 +200,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
        title.data = title.data.replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + 1));
        change = (undo) => (undo ? copy.remove() : last.after(copy));
      }
-     // The field is timed both ways, as keystrokes go; a removal or addition one way, then undone.
+     // The field is timed both ways, as keystrokes go; a removal or an addition one way.
      const both = kind === 'line';
      const out = [];
      const step = (i) => {
