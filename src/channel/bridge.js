@@ -17,8 +17,10 @@
   var keys = Object.keys;
   var fromEntries = Object.fromEntries;
   var apply = Reflect.apply;
-  // fn -> function (self, ...args) { return fn.call(self, ...args) }, bound now: the calls of
-  // every command take no argument array and no later change of Function.prototype.
+  // fn -> function (self, ...args) { return fn.call(self, ...args) }, bound now, so that no
+  // later change of Function.prototype reaches it. A call's promise steps go through it: there it
+  // costs the engine less than Reflect.apply with an argument array (Headers.prototype.get, which
+  // is cheaper with apply, stays with it).
   var callFn = Function.prototype.call;
   var bindFn = Function.prototype.bind;
   function uncurry(fn) {
@@ -36,7 +38,7 @@
   var MapCtor = Map;
   var PromiseCtor = Promise;
   var then = uncurry(Promise.prototype.then);
-  var headersGet = uncurry(Headers.prototype.get);
+  var headersGet = Headers.prototype.get;
   var responseArrayBuffer = uncurry(Response.prototype.arrayBuffer);
   var responseText = uncurry(Response.prototype.text);
   var responseHeaders = uncurry(Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get);
@@ -144,8 +146,8 @@
     var request = fetchFn(win, IPC_URL + encode(call.cmd), init);
     then(request, function (response) {
       var h = responseHeaders(response);
-      var id = headersGet(h, 'Orlune-Response-Status') === 'ok' ? call.callback : call.error;
-      var type = headersGet(h, 'Content-Type') || '';
+      var id = apply(headersGet, h, ['Orlune-Response-Status']) === 'ok' ? call.callback : call.error;
+      var type = apply(headersGet, h, ['Content-Type']) || '';
       var failed = function (e) { runCallback(call.error, '' + e); };
       if (type === 'application/json') {
         // Parsed in the same step as the read: one promise fewer per call.
