@@ -2,46 +2,83 @@
  * POSTs answered with a short JSON text (the editor's greet, same headers), then 20 rounds of
  * 1 MiB POSTed up and 1 MiB fetched back (the editor's write then read). The page prints its
  * figures (ms) in the window title; the program prints them and quits.
+ * With --contract DIR it also does the work the editor's channel cannot leave out: every answer
+ * carries the status and CORS headers that the page reads, and the 1 MiB is saved the way a save
+ * keeps the old file whole (a temporary in DIR synced to disk, renamed over the file, the folder
+ * synced) and read back from that file. native_us is the handler's own mean time per greet.
  * Build and run: bench/fetch-floor.sh */
+#define _GNU_SOURCE /* open flags, fsync under -std=c11 */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 static const char *PAGE =
 "<!doctype html><html><body><script>"
 "(async function(){ const up = new TextEncoder().encode('x'.repeat(1048576)); const T=[], W=[], R=[], G=[];"
+" const contract = location.hash === '#contract';"
 " const post = (k, body, h) => fetch('bipc://localhost/' + k, {method:'POST', body, headers: h});"
-" for (let i=0;i<50;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await r.text(); }"
-" let t0=performance.now(); for (let i=0;i<1000;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); JSON.parse(await r.text()); } const gm=(performance.now()-t0)/1000;"
-" for (let i=0;i<22;i++){ const a=performance.now(); const r1 = await post('w', up, {'Content-Type':'application/octet-stream'}); await r1.text(); const b=performance.now();"
-"   const r2 = await post('r', '{}', {'Content-Type':'application/json'}); const buf = await r2.arrayBuffer(); new TextDecoder().decode(buf); const c=performance.now(); if (i>=2){T.push(c-a);W.push(b-a);R.push(c-b);} }"
+" const status = (r) => { if (contract && (r.headers.get('X-Status') !== 'ok' || !r.headers.get('Content-Type'))) throw new Error('no status'); return r; };"
+" for (let i=0;i<50;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await status(r).text(); }"
+" let t0=performance.now(); for (let i=0;i<1000;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); JSON.parse(await status(r).text()); } const gm=(performance.now()-t0)/1000;"
+" for (let i=0;i<22;i++){ const a=performance.now(); const r1 = await post('w', up, {'Content-Type':'application/octet-stream'}); await status(r1).text(); const b=performance.now();"
+"   const r2 = await post('r', '{}', {'Content-Type':'application/json'}); const buf = await status(r2).arrayBuffer(); new TextDecoder().decode(buf); const c=performance.now(); if (i>=2){T.push(c-a);W.push(b-a);R.push(c-b);} }"
 " const med=a=>a.slice().sort((x,y)=>x-y)[a.length>>1];"
 " document.title='BARE '+JSON.stringify({greet_mean:gm, wr_median:med(T), w:med(W), r:med(R)}); })();"
 "</script></body></html>";
 static guint8 *BIG; static gsize BIGN = 1048576;
-static void finish(WebKitURISchemeRequest *req, const void *data, gsize n, const char *type, gboolean copy){
-  GInputStream *s = copy ? g_memory_input_stream_new_from_data(g_memdup2(data,n), n, g_free) : g_memory_input_stream_new_from_data(data, n, NULL);
+static const char *DIR_ = NULL; /* --contract: where the 1 MiB is saved */
+static double greet_us; static int greets;
+static double now_us(void){ struct timespec ts; clock_gettime(CLOCK_MONOTONIC,&ts); return ts.tv_sec*1e6+ts.tv_nsec/1e3; }
+static void finish(WebKitURISchemeRequest *req, guint8 *data, gsize n, const char *type, GDestroyNotify free_fn){
+  GInputStream *s = g_memory_input_stream_new_from_data(data, n, free_fn);
   WebKitURISchemeResponse *resp = webkit_uri_scheme_response_new(s, n);
   SoupMessageHeaders *h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(h, "Access-Control-Allow-Origin", "*");
+  if (DIR_) { soup_message_headers_append(h, "Access-Control-Expose-Headers", "X-Status"); soup_message_headers_append(h, "X-Status", "ok"); }
   soup_message_headers_append(h, "Content-Type", type);
   webkit_uri_scheme_response_set_content_type(resp, type);
   webkit_uri_scheme_response_set_http_headers(resp, h);
   webkit_uri_scheme_request_finish_with_response(req, resp);
   g_object_unref(resp); g_object_unref(s);
 }
-static void app_cb(WebKitURISchemeRequest *req, gpointer ud){ (void)ud; finish(req, PAGE, strlen(PAGE), "text/html", FALSE); }
+/* A save that keeps the old file whole: temporary, synced, renamed over the file, folder synced. */
+static void save(const guint8 *data, gsize n){
+  char tmp[4096], path[4096]; snprintf(tmp, sizeof tmp, "%s/.bench.tmp", DIR_); snprintf(path, sizeof path, "%s/bench.json", DIR_);
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); gsize done = 0;
+  while (fd >= 0 && done < n) { ssize_t w = write(fd, data + done, n - done); if (w <= 0) break; done += (gsize)w; }
+  if (fd >= 0) { fsync(fd); close(fd); rename(tmp, path); }
+  int dir = open(DIR_, O_RDONLY | O_DIRECTORY | O_CLOEXEC); if (dir >= 0) { fsync(dir); close(dir); }
+}
+static guint8 *load(gsize *n){
+  char path[4096]; snprintf(path, sizeof path, "%s/bench.json", DIR_); gchar *data = NULL;
+  if (!g_file_get_contents(path, &data, n, NULL)) { *n = 0; return (guint8 *)g_strdup(""); }
+  return (guint8 *)data;
+}
+static void app_cb(WebKitURISchemeRequest *req, gpointer ud){ (void)ud; finish(req, (guint8 *)PAGE, strlen(PAGE), "text/html", NULL); }
 static void ipc_cb(WebKitURISchemeRequest *req, gpointer ud){
-  (void)ud; const char *path = webkit_uri_scheme_request_get_path(req);
+  (void)ud; double t0 = now_us(); const char *path = webkit_uri_scheme_request_get_path(req);
   GInputStream *body = webkit_uri_scheme_request_get_http_body(req);
   static guint8 buf[1<<20 | 4096]; gsize got = 0;
   if (body) { g_input_stream_read_all(body, buf, sizeof buf, &got, NULL, NULL); g_object_unref(body); }
-  if (strcmp(path, "/r") == 0) finish(req, BIG, BIGN, "application/octet-stream", TRUE);
-  else { const char *a = "\"Hello, bench! You have been greeted from native!\""; finish(req, a, strlen(a), "application/json", FALSE); }
+  if (strcmp(path, "/r") == 0) {
+    if (DIR_) { gsize n; guint8 *d = load(&n); finish(req, d, n, "application/octet-stream", g_free); }
+    else finish(req, g_memdup2(BIG, BIGN), BIGN, "application/octet-stream", g_free);
+    return;
+  }
+  if (strcmp(path, "/w") == 0 && DIR_) save(buf, got);
+  const char *a = "\"Hello, bench! You have been greeted from native!\"";
+  finish(req, (guint8 *)a, strlen(a), "application/json", NULL);
+  if (strcmp(path, "/g") == 0) { greet_us += now_us() - t0; greets++; }
 }
-static void title_cb(WebKitWebView *v, GParamSpec *p, gpointer ud){ (void)p;(void)ud; const char *t = webkit_web_view_get_title(v); if (t && strncmp(t,"BARE ",5)==0){ printf("%s\n", t); fflush(stdout); gtk_main_quit(); } }
+static void title_cb(WebKitWebView *v, GParamSpec *p, gpointer ud){ (void)p;(void)ud; const char *t = webkit_web_view_get_title(v); if (t && strncmp(t,"BARE ",5)==0){ size_t n = strlen(t);
+  printf("%.*s,\"native_us\":%.1f}\n", (int)(n - 1), t, greets ? greet_us / greets : 0.0); fflush(stdout); gtk_main_quit(); } }
 int main(int argc, char **argv){
   gtk_init(&argc, &argv); BIG = g_malloc(BIGN); memset(BIG, 'x', BIGN);
+  if (argc > 2 && strcmp(argv[1], "--contract") == 0) DIR_ = argv[2];
   GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL); gtk_window_set_default_size(GTK_WINDOW(win), 1200, 800);
   WebKitWebContext *ctx = webkit_web_context_get_default();
   WebKitSecurityManager *sm = webkit_web_context_get_security_manager(ctx);
@@ -52,6 +89,6 @@ int main(int argc, char **argv){
   GtkWidget *wv = webkit_web_view_new_with_context(ctx);
   g_signal_connect(wv, "notify::title", G_CALLBACK(title_cb), NULL);
   gtk_container_add(GTK_CONTAINER(win), wv);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(wv), "bapp://localhost/index.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(wv), DIR_ ? "bapp://localhost/index.html#contract" : "bapp://localhost/index.html");
   gtk_widget_show_all(win); gtk_main(); return 0;
 }

@@ -17,6 +17,15 @@
   var keys = Object.keys;
   var fromEntries = Object.fromEntries;
   var apply = Reflect.apply;
+  // fn -> function (self, ...args) { return fn.call(self, ...args) }, bound now, so that no
+  // later change of Function.prototype reaches it. A call's promise steps go through it: there it
+  // costs the engine less than Reflect.apply with an argument array (Headers.prototype.get, which
+  // is cheaper with apply, stays with it).
+  var callFn = Function.prototype.call;
+  var bindFn = Function.prototype.bind;
+  function uncurry(fn) {
+    return apply(bindFn, callFn, [fn]);
+  }
   var stringify = JSON.stringify;
   var parse = JSON.parse;
   var encode = encodeURIComponent;
@@ -28,16 +37,16 @@
   var Uint32ArrayCtor = Uint32Array;
   var MapCtor = Map;
   var PromiseCtor = Promise;
-  var promiseThen = Promise.prototype.then;
+  var then = uncurry(Promise.prototype.then);
   var headersGet = Headers.prototype.get;
-  var responseArrayBuffer = Response.prototype.arrayBuffer;
-  var responseText = Response.prototype.text;
-  var responseHeaders = Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get;
+  var responseArrayBuffer = uncurry(Response.prototype.arrayBuffer);
+  var responseText = uncurry(Response.prototype.text);
+  var responseHeaders = uncurry(Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get);
   var decoder = new TextDecoder();
   var decode = TextDecoder.prototype.decode;
   var cryptoObj = win.crypto;
-  var getRandomValues = Crypto.prototype.getRandomValues;
-  var fetchFn = typeof win.fetch === 'function' ? win.fetch : null;
+  var getRandomValues = uncurry(Crypto.prototype.getRandomValues);
+  var fetchFn = typeof win.fetch === 'function' ? uncurry(win.fetch) : null;
   var setIntervalFn = win.setInterval;
   var clearIntervalFn = win.clearInterval;
   var consoleObj = win.console;
@@ -65,10 +74,15 @@
   var ipcBlocked = false;
   var callbacks = create(null);
 
+  // Drawn from the cryptographic generator in batches rather than one buffer and call per id.
+  var ids = new Uint32ArrayCtor(64);
+  var nextId = ids.length;
   function randomId() {
-    var a = new Uint32ArrayCtor(1);
-    apply(getRandomValues, cryptoObj, [a]);
-    return a[0];
+    if (nextId === ids.length) {
+      getRandomValues(cryptoObj, ids);
+      nextId = 0;
+    }
+    return ids[nextId++];
   }
 
   // Two one-shot callbacks per call; whichever runs first removes the other.
@@ -129,26 +143,33 @@
     init.method = 'POST';
     init.body = body;
     init.headers = headers;
-    var request = apply(fetchFn, win, [IPC_URL + encode(call.cmd), init]);
-    apply(promiseThen, request, [function (response) {
-      var h = apply(responseHeaders, response, []);
-      var ok = apply(headersGet, h, ['Orlune-Response-Status']) === 'ok';
+    var request = fetchFn(win, IPC_URL + encode(call.cmd), init);
+    then(request, function (response) {
+      var h = responseHeaders(response);
+      var id = apply(headersGet, h, ['Orlune-Response-Status']) === 'ok' ? call.callback : call.error;
       var type = apply(headersGet, h, ['Content-Type']) || '';
-      var done = function (value) { runCallback(ok ? call.callback : call.error, value); };
-      var reading;
+      var failed = function (e) { runCallback(call.error, '' + e); };
       if (type === 'application/json') {
-        reading = apply(promiseThen, apply(responseText, response, []), [function (t) { return parse(t); }]);
-      } else if (type === 'text/plain') {
-        reading = apply(responseText, response, []);
+        // Parsed in the same step as the read: one promise fewer per call.
+        then(responseText(response), function (t) {
+          var value;
+          try {
+            value = parse(t);
+          } catch (e) {
+            failed(e);
+            return;
+          }
+          runCallback(id, value);
+        }, failed);
       } else {
-        reading = apply(responseArrayBuffer, response, []);
+        var reading = type === 'text/plain' ? responseText(response) : responseArrayBuffer(response);
+        then(reading, function (value) { runCallback(id, value); }, failed);
       }
-      apply(promiseThen, reading, [done, function (e) { runCallback(call.error, '' + e); }]);
     }, function () {
       apply(warn, consoleObj, ['IPC custom protocol failed, Orlune will now use the postMessage interface instead']);
       ipcBlocked = true;
       sendPosted(call);
-    }]);
+    });
   }
 
   function sendPosted(call) {
@@ -164,7 +185,7 @@
       ',"error":' + call.error + ',"payload":' + (stringify(payload, replacer) || '{}') +
       ',"options":' + stringify(options, replacer) + ',"' + KEY_MEMBER + '":' + stringify(INVOKE_KEY) + '}';
     var reply = apply(postMessageFn, postTarget, [text]);
-    apply(promiseThen, reply, [function (answer) {
+    then(reply, function (answer) {
       var a = parse(answer);
       if (a.console_error !== undefined) {
         apply(error, consoleObj, [a.console_error]);
@@ -173,7 +194,7 @@
       runCallback(a.ok ? call.callback : call.error, a.bytes !== undefined ? a.bytes : a.value);
     }, function (e) {
       apply(error, consoleObj, ['' + e]);
-    }]);
+    });
   }
 
   function transportReady() {

@@ -31,17 +31,22 @@ bool Reply::send(Outcome outcome) {
   return true;
 }
 
-std::string url_origin(std::string_view url) {
+namespace {
+
+std::string_view origin_part(std::string_view url) {
   auto sep = url.find("://");
   if (sep == std::string_view::npos || sep == 0) return {};
-  auto end = url.find_first_of("/?#", sep + 3);
-  return std::string(url.substr(0, end));
+  return url.substr(0, url.find_first_of("/?#", sep + 3));
 }
+
+}  // namespace
+
+std::string url_origin(std::string_view url) { return std::string(origin_part(url)); }
 
 Channel::Channel(ChannelSetup setup) : s_(std::move(setup)) {}
 
 context::CallOrigin Channel::origin_of(std::string_view page_url) const {
-  const std::string origin = url_origin(page_url);
+  const std::string_view origin = origin_part(page_url);
   const bool local = !origin.empty() && std::find(s_.local_origins.begin(), s_.local_origins.end(),
                                                   origin) != s_.local_origins.end();
   return local ? context::CallOrigin::local() : context::CallOrigin::remote(std::string(page_url));
@@ -94,7 +99,6 @@ bool Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
   }
 
   inv.command = key;
-  std::string declined = "Command " + key + " not found";
   bool taken = false;
   try {
     taken = s_.app_handler && s_.app_handler(CommandCall{std::move(inv), reply});
@@ -102,7 +106,7 @@ bool Channel::process(IncomingCall call, std::function<void(Outcome)> deliver) {
     reply->send(Outcome::error(e.what()));
     return true;
   }
-  if (!taken) reply->send(Outcome::error(std::move(declined)));
+  if (!taken) reply->send(Outcome::error("Command " + key + " not found"));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/body_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <new>
@@ -30,6 +31,11 @@ struct BodyRead {
   std::vector<Bytes> parts;
   std::size_t total = 0;
   std::size_t part_start = 0;  // size of parts.back() before the read in flight
+  // Where the read in flight goes once the body so far fills its buffer: whether more comes is
+  // found out before more room is made, so a body that ends there (an announced length, an
+  // exact chunk) costs no buffer that would stay empty.
+  std::array<std::uint8_t, kFirstPart> probe{};
+  bool probing = false;
   Done done;
 
   ~BodyRead() {
@@ -86,19 +92,33 @@ void finish(std::unique_ptr<BodyRead> r) {
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data);
 
+// More room after the body so far: the first part of a body that outgrows a small call grows
+// once to a whole chunk (moving at most kFirstPart bytes), so a body of up to a chunk ends in
+// one buffer and is never joined; beyond that, new parts.
+void grow(BodyRead& r) {
+  auto& parts = r.parts;
+  if (parts.size() == 1 && parts[0].capacity() <= kFirstPart) {
+    parts[0].reserve(kBodyChunk);
+    return;
+  }
+  Bytes part;
+  part.reserve(std::min(kBodyChunk, std::max(kFirstPart, r.total)));
+  parts.push_back(std::move(part));
+}
+
 // Room for the next read at the end of the body so far; false when memory ran out.
 bool make_room(BodyRead& r, std::uint8_t*& target, std::size_t& count) {
   try {
     auto& parts = r.parts;
-    if (parts.size() == 1 && parts[0].size() == parts[0].capacity() &&
-        parts[0].capacity() <= kFirstPart) {
-      // More than a small call: the first part grows once to a whole chunk (moving at most
-      // kFirstPart bytes), so a body of up to a chunk ends in one buffer and is never joined.
-      parts[0].reserve(kBodyChunk);
+    if (!parts.empty() && parts.back().size() == parts.back().capacity()) {
+      r.probing = true;
+      target = r.probe.data();
+      count = r.probe.size();
+      return true;
     }
-    if (parts.empty() || parts.back().size() == parts.back().capacity()) {
+    if (parts.empty()) {
       Bytes part;
-      part.reserve(std::min(kBodyChunk, std::max(kFirstPart, r.total)));
+      part.reserve(kFirstPart);
       parts.push_back(std::move(part));
     }
     Bytes& part = parts.back();
@@ -110,6 +130,26 @@ bool make_room(BodyRead& r, std::uint8_t*& target, std::size_t& count) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// Takes the `n` bytes that the read in flight gave; false when memory ran out.
+bool took(BodyRead& r, std::size_t n) {
+  if (!r.probing) {
+    r.parts.back().resize(r.part_start + n);
+    r.total += n;
+    return true;
+  }
+  r.probing = false;
+  if (n == 0) return true;
+  try {
+    grow(r);
+    Bytes& part = r.parts.back();
+    part.insert(part.end(), r.probe.begin(), r.probe.begin() + static_cast<std::ptrdiff_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  r.total += n;
+  return true;
 }
 
 // The engine hands over a body that is already in memory. Up to one chunk of it is taken at
@@ -131,7 +171,11 @@ std::unique_ptr<BodyRead> read_ready_part(std::unique_ptr<BodyRead> r) {
     const gssize got = g_pollable_input_stream_read_nonblocking(pollable, target, count, nullptr,
                                                                 &err);
     if (got < 0) {
-      r->parts.back().resize(r->part_start);
+      if (r->probing) {
+        r->probing = false;
+      } else {
+        r->parts.back().resize(r->part_start);
+      }
       if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
         g_error_free(err);
         return r;
@@ -142,8 +186,10 @@ std::unique_ptr<BodyRead> read_ready_part(std::unique_ptr<BodyRead> r) {
       return nullptr;
     }
     const auto n = static_cast<std::size_t>(got);
-    r->parts.back().resize(r->part_start + n);
-    r->total += n;
+    if (!took(*r, n)) {
+      r->done(std::string("out of memory"));
+      return nullptr;
+    }
     if (n == 0) {
       finish(std::move(r));
       return nullptr;
@@ -176,8 +222,10 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   const auto n = static_cast<std::size_t>(got);
-  r->parts.back().resize(r->part_start + n);
-  r->total += n;
+  if (!took(*r, n)) {
+    r->done(std::string("out of memory"));
+    return;
+  }
   if (n == 0) {
     finish(std::move(r));
     return;

@@ -5,12 +5,16 @@
 //   turns; the goal is a ratio of at most 1.2.
 // - 1 MiB: writing then reading a 1 MiB file through the channel in the real window (median of
 //   20 round trips after 2 warm-ups) beside the floor's 1 MiB echo; the goal is at most 1.5.
+// Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
+// in a bare program that does the work the channel cannot leave out (the status and CORS headers
+// the page reads, the 1 MiB saved through a synced temporary and read back), the platform's own
+// price of that work.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
 // One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { afterAll, bench, describe, inject } from 'vitest';
 import { builtExecutable, privateHomeEnv, startApp } from './harness';
 
@@ -73,6 +77,15 @@ interface IpcLine {
   error?: string;
 }
 
+/** fetch-floor's line: greet mean and 1 MiB write-then-read median (ms), handler time (µs). */
+interface FetchLine {
+  greet_mean: number;
+  wr_median: number;
+  w: number;
+  r: number;
+  native_us: number;
+}
+
 let floorDir: string | undefined;
 function floorExecutable(): string {
   if (!floorDir) {
@@ -81,12 +94,29 @@ function floorExecutable(): string {
   }
   return join(floorDir, 'floor');
 }
+function fetchFloorExecutable(): string {
+  const exe = join(dirname(floorExecutable()), 'fetch-floor');
+  if (!existsSync(exe)) {
+    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], {
+      encoding: 'utf8',
+    });
+    execFileSync(
+      'gcc',
+      ['-std=c11', '-O2', '-o', exe, join(FLOOR_DIR, 'fetch-floor.c'), ...flags.trim().split(/\s+/)],
+      {
+        stdio: 'ignore',
+      },
+    );
+  }
+  return exe;
+}
 afterAll(() => {
   if (floorDir) rmSync(floorDir, { recursive: true, force: true });
 });
 
-// Runs a program that measures itself until it prints its BENCH_IPC line, in a home of its own.
-async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
+// Runs a program that measures itself until it prints its BENCH_IPC (or fetch-floor's BARE) line,
+// in a home of its own.
+async function resultLine(exe: string, args: string[]): Promise<unknown> {
   const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
   const child = spawn(exe, args, {
     env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home) },
@@ -98,14 +128,14 @@ async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
       const timer = setTimeout(() => fail(new Error(`${exe} gave no BENCH_IPC line`)), 120_000);
       child.stdout.on('data', (d: Buffer) => {
         text += d.toString();
-        const m = /^BENCH_IPC (\{.*\})$/m.exec(text);
+        const m = /^(?:BENCH_IPC|BARE) (\{.*\})$/m.exec(text);
         if (m?.[1]) {
           clearTimeout(timer);
           done(m[1]);
         }
       });
     });
-    const parsed = JSON.parse(line) as IpcLine;
+    const parsed = JSON.parse(line) as { error?: string };
     if (parsed.error) throw new Error(`${exe}: ${parsed.error}`);
     return parsed;
   } finally {
@@ -113,6 +143,18 @@ async function ipcLine(exe: string, args: string[]): Promise<IpcLine> {
     await new Promise((done) => (child.exitCode === null ? child.once('exit', done) : done(null)));
     // The engine's own processes may still be writing their storage there as they end.
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+}
+
+const ipcLine = async (exe: string, args: string[]) => (await resultLine(exe, args)) as IpcLine;
+
+// The bare fetch program with the contract's work; its 1 MiB files live in a folder of its own.
+async function fetchLine(): Promise<FetchLine> {
+  const files = mkdtempSync(join(tmpdir(), 'orlune-bench-fetch-'));
+  try {
+    return (await resultLine(fetchFloorExecutable(), ['--contract', files])) as FetchLine;
+  } finally {
+    rmSync(files, { recursive: true, force: true });
   }
 }
 
@@ -126,10 +168,13 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
       const floor = floorExecutable();
       const app: IpcLine[] = [];
       const bare: IpcLine[] = [];
+      const fetched: FetchLine[] = [];
       for (let i = 0; i < GREET_RUNS; i++) {
         bare.push(await ipcLine(floor, ['--ipc']));
         app.push(await ipcLine(probe, ['--bench-ipc']));
+        fetched.push(await fetchLine());
       }
+      const fetchMean = median(fetched.map((r) => r.greet_mean));
       const appMean = median(app.map((r) => r.small.mean));
       const floorMean = median(bare.map((r) => r.small.mean));
       const appBig = median(app.map((r) => r.big_1MiB.median));
@@ -138,7 +183,9 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         `services bench: greet mean ${appMean.toFixed(3)} ms (runs ${app.map((r) => r.small.mean).join(', ')}); ` +
           `floor echo mean ${floorMean.toFixed(3)} ms (runs ${bare.map((r) => r.small.mean).join(', ')}); ` +
           `ratio ${(appMean / floorMean).toFixed(2)}; 1 MiB greet median ${appBig} ms beside the floor's ` +
-          `1 MiB echo ${floorBig} ms\n`,
+          `1 MiB echo ${floorBig} ms; fetch floor (same wire work) greet mean ${fetchMean.toFixed(3)} ms ` +
+          `(runs ${fetched.map((r) => r.greet_mean).join(', ')}; its handler ${median(fetched.map((r) => r.native_us))} µs), ` +
+          `ratio to it ${(appMean / fetchMean).toFixed(2)}\n`,
       );
     },
     { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
@@ -148,11 +195,14 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
     'write then read 1 MiB (app) beside the floor echo of 1 MiB',
     async () => {
       const floor = (await ipcLine(floorExecutable(), ['--ipc'])).big_1MiB;
+      const fetched = await fetchLine();
       const app = await channelRoundTrips();
       const line =
         `services bench: app write+read 1 MiB median ${app.median.toFixed(1)} ms ` +
         `(min ${app.min.toFixed(1)}, max ${app.max.toFixed(1)}, n ${app.n}; write ${app.write} ms, read ${app.read} ms); floor echo 1 MiB median ` +
-        `${floor.median.toFixed(1)} ms (n ${floor.n}); ratio ${(app.median / floor.median).toFixed(2)}`;
+        `${floor.median.toFixed(1)} ms (n ${floor.n}); ratio ${(app.median / floor.median).toFixed(2)}; ` +
+        `fetch floor (same wire work, saved and read back) ${fetched.wr_median.toFixed(1)} ms ` +
+        `(write ${fetched.w} ms, read ${fetched.r} ms), ratio to it ${(app.median / fetched.wr_median).toFixed(2)}`;
       process.stdout.write(`${line}\n`);
     },
     { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
