@@ -114,3 +114,16 @@ jq -s -r '
      paired(.label; "floor"), paired(.label; "floor-nocomp"),
      .pss.median, (.pss.median / $floor.pss.median | r2)] | @tsv)
 ' "$results" | column -t -s $'\t'
+
+# Where the memory is: median PSS of each kind of process (the engine's web and network
+# processes; everything else is the program's own UI process).
+echo
+jq -s -r '
+  def median: sort as $s | ($s | length) as $n |
+    if $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end;
+  def kind: if test("^WebKitWebProc") then "web" elif test("^WebKitNetwork") then "network" else "ui" end;
+  def part($k): map([.procs[] | select(.comm | kind == $k) | .pss_kb] | add // 0) | median;
+  (["program", "UI PSS kB", "web PSS kB", "network PSS kB"] | @tsv),
+  (map(select(.kind == "run")) | group_by(.label) | .[] |
+    [.[0].label, part("ui"), part("web"), part("network")] | @tsv)
+' "$results" | column -t -s $'\t'
