@@ -5,23 +5,28 @@
 # The runs are interleaved round by round so that a change in the machine's load hits all
 # programs alike; the ratios of the medians are what to compare.
 #
-# Usage: bench/first-frame.sh [-n RUNS] [--locale fr|en] [--shot DIR] [EDITOR...]
-#   EDITOR      editor executables (default build-release/orlune-configurator)
-#   -n RUNS     measured rounds (default 7), after one uncounted warm-up round
-#   --locale L  run the editor under a French or English locale (built into a temp folder)
-#   --shot DIR  save the first measured frame of each program as DIR/<label>.png
+# Usage: bench/first-frame.sh [-n RUNS] [--locale fr|en] [--shot DIR] [--page-floor] [EDITOR...]
+#   EDITOR       editor executables (default build-release/orlune-configurator)
+#   -n RUNS      measured rounds (default 7), after one uncounted warm-up round
+#   --locale L   run the editor under a French or English locale (built into a temp folder)
+#   --shot DIR   save the settled frame of each program's first measured run as DIR/<label>.png
+#   --page-floor also the bare program with the editor's rendering settings: "floor-sw" on its own
+#                page, "page-floor" serving the editor's built page (build-release/page, see
+#                page-floor.c). Editor beside page-floor is the editor's own start-up; page-floor
+#                beside floor-sw is what the page's first frame costs in any program.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
 
-runs=7 locale="" shots=""
+runs=7 locale="" shots="" page_floor=0
 editors=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) runs="$2"; shift 2;;
     --locale) locale="$2"; shift 2;;
     --shot) shots="$2"; shift 2;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0;;
+    --page-floor) page_floor=1; shift;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0;;
     *) editors+=("$1"); shift;;
   esac
 done
@@ -48,6 +53,14 @@ esac
 # label | detection | environment | command
 programs=("floor|color:1fa35c||$work/floor/floor"
           "floor-nocomp|color:1fa35c|WEBKIT_DISABLE_COMPOSITING_MODE=1|$work/floor/floor")
+if [ "$page_floor" = 1 ]; then
+  [ -f "$repo/build-release/page/index.html" ] || { echo "first-frame.sh: no build-release/page" >&2; exit 2; }
+  gcc -std=c11 -O2 -Wall -o "$work/page-floor" "$here/page-floor.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+  # What the editor sets for itself when compositing is off (src/platform/render_env.h).
+  software="WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_GL=disable"
+  programs+=("floor-sw|color:1fa35c|$software|$work/floor/floor"
+             "page-floor|nonbw|$software ${editor_env[*]} PAGE_FLOOR_DIR=$repo/build-release/page|$work/page-floor")
+fi
 i=0
 for e in "${editors[@]}"; do
   label=$([ $i = 0 ] && echo editor || echo "editor$i")
@@ -100,4 +113,17 @@ jq -s -r '
      (.paint.median / $floor.paint.median | r2), (.paint.median / $limit.paint.median | r2),
      paired(.label; "floor"), paired(.label; "floor-nocomp"),
      .pss.median, (.pss.median / $floor.pss.median | r2)] | @tsv)
+' "$results" | column -t -s $'\t'
+
+# Where the memory is: median PSS of each kind of process (the engine's web and network
+# processes; everything else is the program's own UI process).
+echo
+jq -s -r '
+  def median: sort as $s | ($s | length) as $n |
+    if $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end;
+  def kind: if test("^WebKitWebProc") then "web" elif test("^WebKitNetwork") then "network" else "ui" end;
+  def part($k): map([.procs[] | select(.comm | kind == $k) | .pss_kb] | add // 0) | median;
+  (["program", "UI PSS kB", "web PSS kB", "network PSS kB"] | @tsv),
+  (map(select(.kind == "run")) | group_by(.label) | .[] |
+    [.[0].label, part("ui"), part("web"), part("network")] | @tsv)
 ' "$results" | column -t -s $'\t'

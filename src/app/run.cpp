@@ -20,6 +20,7 @@
 #include "core/service.h"
 #include "orlune/context/app_context.h"
 #include "platform/inspector_env.h"
+#include "platform/render_env.h"
 #include "platform/shell.h"
 
 namespace orlune {
@@ -246,6 +247,8 @@ void run(int argc, char** argv) {
   // channel, to any local process. A WebDriver session keeps the engine's environment as given.
   if (!automation) platform::close_inspector_servers();
   const Seams seams = read_seams(argc, argv);
+  // Software rendering draws without OpenGL: probing for it only delays the first frame.
+  if (!seams.compositing) platform::choose_software_rendering();
 
   // The builder, context and application are never freed: the loop ends the process.
   std::unique_ptr<Builder> builder = assemble_builder(seams);
