@@ -247,11 +247,14 @@ void run(int argc, char** argv) {
   // channel, to any local process. A WebDriver session keeps the engine's environment as given.
   if (!automation) platform::close_inspector_servers();
   const Seams seams = read_seams(argc, argv);
-  // Software rendering draws without OpenGL: probing for it only delays the first frame.
-  if (!seams.compositing) platform::choose_software_rendering();
+  // Software rendering draws without OpenGL: probing for it only delays the first frame. The
+  // choice is this window's: a browser it opens a link with must not inherit it.
+  std::vector<std::string> rendering_env;
+  if (!seams.compositing) rendering_env = platform::choose_software_rendering();
 
   // The builder, context and application are never freed: the loop ends the process.
   std::unique_ptr<Builder> builder = assemble_builder(seams);
+  builder->platform.keep_from_launched(std::move(rendering_env));
   auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
   Application app = build_application(*builder, *ctx, seams, automation);
   open_display(*builder, argc, argv);

@@ -138,7 +138,8 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   GtkMainLoop loop;
   std::vector<std::function<void(const std::vector<std::string>&)>> drop_listeners;
   std::optional<std::optional<std::string>> scripted_pick;
-  DropTracker drops{false};  // set from the window's drag-and-drop setting
+  std::vector<std::string> launch_unset;  // set for this process only, not for what it launches
+  DropTracker drops{false};               // set from the window's drag-and-drop setting
 
   ShellSetup setup;
   std::function<void(const std::string&)> on_setup_failure;
@@ -208,9 +209,13 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
 
   // --- UriLauncher
   std::optional<std::string> open_uri(const std::string& uri) override {
-    auto launch = [uri]() -> std::optional<std::string> {
+    auto launch = [uri, unset = launch_unset]() -> std::optional<std::string> {
+      auto launch_context = GObjectPtr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+      for (const std::string& name : unset)
+        g_app_launch_context_unsetenv(launch_context.get(), name.c_str());
       GError* err = nullptr;
-      if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) return std::nullopt;
+      if (g_app_info_launch_default_for_uri(uri.c_str(), launch_context.get(), &err))
+        return std::nullopt;
       std::string text = err ? err->message : "failed to open the URI";
       if (err) g_error_free(err);
       return text;
@@ -242,6 +247,9 @@ Platform::~Platform() = default;
 MainLoop& Platform::main_loop() { return impl_->loop; }
 FolderPicker& Platform::folder_picker() { return *impl_; }
 UriLauncher& Platform::uri_launcher() { return *impl_; }
+void Platform::keep_from_launched(std::vector<std::string> names) {
+  impl_->launch_unset = std::move(names);
+}
 void Platform::on_paths_dropped(std::function<void(const std::vector<std::string>&)> listener) {
   impl_->drop_listeners.push_back(std::move(listener));
 }

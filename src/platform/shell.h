@@ -76,6 +76,8 @@ class Platform {
   FolderPicker& folder_picker();
   UriLauncher& uri_launcher();
   void on_paths_dropped(std::function<void(const std::vector<std::string>&)> listener);
+  // Environment variables set for this process alone: programs it opens URIs with go without.
+  void keep_from_launched(std::vector<std::string> names);
 
   // Opens the display. Returns the reason when there is none.
   std::optional<std::string> init_windowing(int& argc, char**& argv);

@@ -39,12 +39,20 @@ async function readText(app: AppSession, path: string): Promise<InvokeResult> {
   )) as InvokeResult;
 }
 
+// What the editor sets for its own rendering; a program it launches must see the user's values.
+const RENDERING_ENV = ['GDK_GL', 'WEBKIT_DISABLE_COMPOSITING_MODE'];
+
 // A stand-in for the desktop's browser: GIO finds it through the session's XDG folders and
-// runs it with the URL, which it appends to a file.
+// runs it with the URL, which it appends to a file, and the rendering variables it was given
+// to another (`launched-env.txt`).
 function installFakeBrowser(home: string): string {
   const opened = join(home, 'opened.txt');
   const script = join(home, 'fake-browser.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  const env = RENDERING_ENV.map((name) => `${name}=\${${name}-unset}`).join(' ');
+  writeFileSync(
+    script,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\nprintf '%s\\n' "${env}" >> '${join(home, 'launched-env.txt')}'\n`,
+  );
   chmodSync(script, 0o755);
   mkdirSync(join(home, 'data', 'applications'), { recursive: true });
   writeFileSync(
@@ -169,6 +177,9 @@ describe('file commands in the folder that the dialog returned', () => {
     await app.driver.findElement({ id: 'e2e-blank' }).click();
     await until('the handler to run', async () => (openedUrls(opened).length > 0 ? true : undefined));
     expect(openedUrls(opened)).toEqual(['https://example.com/sf-symbols/']);
+    expect(readFileSync(join(home, 'launched-env.txt'), 'utf8').split('\n')[0]).toBe(
+      RENDERING_ENV.map((name) => `${name}=${process.env[name] ?? 'unset'}`).join(' '),
+    );
 
     // Ctrl opens a link without target; a plain click or Alt is left to the web view, which
     // may not leave the application's origin.
