@@ -152,6 +152,22 @@ bool took(BodyRead& r, std::size_t n) {
   return true;
 }
 
+// Gives back the room made for a read that brought nothing (it would block, or failed).
+void took_nothing(BodyRead& r) {
+  if (r.probing) {
+    r.probing = false;
+  } else {
+    r.parts.back().resize(r.part_start);
+  }
+}
+
+// The reason a read failed; frees `err`.
+std::string read_failure(GError* err) {
+  std::string text = err && err->message ? err->message : "read failed";
+  if (err) g_error_free(err);
+  return text;
+}
+
 // The engine hands over a body that is already in memory. Up to one chunk of it is taken at
 // once, without a turn of the loop per read, so a small call is processed as it arrives; what
 // is left of a longer body (or a stream that would block) goes on with asynchronous reads.
@@ -171,18 +187,12 @@ std::unique_ptr<BodyRead> read_ready_part(std::unique_ptr<BodyRead> r) {
     const gssize got = g_pollable_input_stream_read_nonblocking(pollable, target, count, nullptr,
                                                                 &err);
     if (got < 0) {
-      if (r->probing) {
-        r->probing = false;
-      } else {
-        r->parts.back().resize(r->part_start);
-      }
+      took_nothing(*r);
       if (g_error_matches(err, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
         g_error_free(err);
         return r;
       }
-      std::string text = err && err->message ? err->message : "read failed";
-      if (err) g_error_free(err);
-      r->done(std::move(text));
+      r->done(read_failure(err));
       return nullptr;
     }
     const auto n = static_cast<std::size_t>(got);
@@ -216,9 +226,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   GError* err = nullptr;
   const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &err);
   if (got < 0) {
-    std::string text = err && err->message ? err->message : "read failed";
-    if (err) g_error_free(err);
-    r->done(std::move(text));
+    r->done(read_failure(err));
     return;
   }
   const auto n = static_cast<std::size_t>(got);

@@ -1,4 +1,5 @@
 import { useCallback, useLayoutEffect, useRef } from 'react';
+import { sharedEnds } from '../model';
 import type { ValidationIssue } from './modelTypes';
 import { sameIssues } from './issueSelection';
 
@@ -77,11 +78,7 @@ export function nextKeyedList(previous: KeyedList, next: readonly unknown[], fre
   const before = previous.list;
   if (before === next) return previous;
   if (previous.distinct) {
-    const shorter = Math.min(before.length, next.length);
-    let head = 0;
-    while (head < shorter && before[head] === next[head]) head++;
-    let tail = 0;
-    while (tail < shorter - head && before[before.length - 1 - tail] === next[next.length - 1 - tail]) tail++;
+    const { head, tail } = sharedEnds(before, next);
     const runEnd = next.length - tail;
     if (runEnd - head <= FEW) {
       const run = next.slice(head, runEnd);

@@ -54,6 +54,7 @@ export {
   validateZone,
   validateZoneFields,
 } from './validation';
+export { sharedEnds } from './lists';
 export type { DeviceChanges, DeviceKind, KindChanges, SetLoadedZones } from './mutations';
 export {
   DeviceMutations,

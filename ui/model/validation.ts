@@ -8,6 +8,7 @@
 // record's issues, an added record only its own, and views memoised by issue object draw only
 // those again.
 
+import { sharedEnds } from './lists';
 import type { IssueCounts, Severity, ValidationIssue } from './records';
 
 /**
@@ -413,14 +414,10 @@ function freshRun(check: RecordCheck, zoneName: string, zoneFilename: string, re
  */
 function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
   const { check, zoneName, zoneFilename } = before;
-  const old = before.records;
-  const shorter = Math.min(old.length, records.length);
-  let head = 0;
-  while (head < shorter && records[head] === old[head]) head++;
-  let tail = 0;
-  if (old.length === records.length) {
-    while (tail < shorter - head && records[records.length - 1 - tail] === old[old.length - 1 - tail]) tail++;
-  }
+  const shared = sharedEnds(before.records, records);
+  const head = shared.head;
+  // After an addition or a removal the records at the end sit at other places.
+  const tail = before.records.length === records.length ? shared.tail : 0;
   const headEnd = head > 0 ? before.ends[head - 1]! : 0;
   const issues = before.issues.slice(0, headEnd);
   const ends = new Int32Array(records.length);

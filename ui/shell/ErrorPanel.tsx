@@ -1,6 +1,7 @@
 import { memo, useMemo, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { sharedEnds } from '../model';
 import type { ValidationIssue } from '../model';
 import { occurrenceKeys } from './keys';
 import { displayText, useCardWindow } from '../shared';
@@ -101,11 +102,7 @@ export function issueRowKeys(errors: readonly ValidationIssue[], previous: RowKe
   if (previous === null) return countedKeys(errors);
   const before = previous.errors;
   if (before === errors) return previous;
-  let head = 0;
-  const shorter = Math.min(before.length, errors.length);
-  while (head < shorter && before[head] === errors[head]) head++;
-  let tail = 0;
-  while (tail < shorter - head && before[before.length - 1 - tail] === errors[errors.length - 1 - tail]) tail++;
+  const { head, tail } = sharedEnds(before, errors);
   const { counts } = previous;
   const removed = before.slice(head, before.length - tail);
   const added = errors.slice(head, errors.length - tail);

@@ -3,6 +3,7 @@
 // finishes is dropped instead of landing in the next project.
 import { trackProjectCreated, trackProjectOpened } from '../analytics';
 import {
+  collectIssues,
   parseJson,
   stringifyJson,
   validateZone,
@@ -13,7 +14,7 @@ import {
 } from '../model';
 import { failureText } from '../native';
 import { initialState, type StoreContext } from './context';
-import { configPath, issuesOf, revalidate, textOf, zonePath } from './shared';
+import { configPath, revalidate, textOf, zonePath } from './shared';
 import type { ProjectActions, SelectedItem } from './types';
 
 const TITLE_OPEN = 'Sélectionner un dossier de projet Orlune';
@@ -113,7 +114,7 @@ export function projectOperations(context: StoreContext): ProjectOperations {
       }
       map.set(entry.id, zone);
     }
-    setState({ loadedZones: map, allErrors: issuesOf(map) });
+    setState({ loadedZones: map, allErrors: collectIssues(map) });
     return true;
   }
 

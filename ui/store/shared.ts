@@ -1,6 +1,6 @@
 // Helpers that several groups of operations use: paths, the text form of hand-edited members,
-// the project-wide issue list.
-import { validateZone, type LoadedZone, type ValidationIssue } from '../model';
+// the issues of edited data.
+import { validateZone, type ValidationIssue } from '../model';
 
 /** Not null, false, 0, NaN or the empty text. */
 export const isSet = (value: unknown): boolean => !!value;
@@ -19,13 +19,6 @@ export function textOf(value: unknown): string {
 
 export const configPath = (folder: string) => `${folder}/zones.config.json`;
 export const zonePath = (folder: string, filename: unknown) => `${folder}/${textOf(filename)}.json`;
-
-export function issuesOf(map: Map<number, LoadedZone>): ValidationIssue[] {
-  const lists: ValidationIssue[][] = [];
-  for (const zone of map.values()) if (Array.isArray(zone.errors)) lists.push(zone.errors);
-  // One concat copies the lists whole; pushing thousands of spread arguments is far slower.
-  return ([] as ValidationIssue[]).concat(...lists);
-}
 
 /** The issues of edited data; data that no longer reads keeps the issues it had. */
 export function revalidate(

@@ -2,6 +2,7 @@
 // and the setters through which the device mutations change it. All apply at once, on the
 // latest state.
 import {
+  collectIssues,
   countIssues,
   withMember,
   type IssueCounts,
@@ -10,7 +11,7 @@ import {
   type ZoneDevices,
 } from '../model';
 import type { StoreContext } from './context';
-import { isSet, issuesOf, revalidate } from './shared';
+import { isSet, revalidate } from './shared';
 import type { LoadedZonesUpdate, ProjectActions } from './types';
 
 export type ZoneFieldOperations = Pick<
@@ -31,7 +32,7 @@ export function zoneFieldOperations(context: StoreContext): ZoneFieldOperations 
     const data = withMember(zone.data as ZoneData, key, value);
     const errors = revalidate(zone.config.name, zone.config.filename, data, zone.errors, zone.data);
     const loadedZones = new Map(latest).set(zoneId, { ...zone, data, errors });
-    markEdited({ loadedZones, allErrors: issuesOf(loadedZones) });
+    markEdited({ loadedZones, allErrors: collectIssues(loadedZones) });
   };
 
   // Issue lists are replaced, never changed: a zone's counts are worked out once per list, not

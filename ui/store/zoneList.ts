@@ -4,11 +4,19 @@
 // An edit that moves no file applies at once; one that does queues behind the file work already
 // waiting, and so does every later edit of that zone until its moves are done, to keep the order.
 import { trackZoneCreated, trackZoneDeleted } from '../analytics';
-import { newZoneData, stringifyJson, withMember, type LoadedZone, type ZoneEntry, type ZonesConfig } from '../model';
+import {
+  collectIssues,
+  newZoneData,
+  stringifyJson,
+  withMember,
+  type LoadedZone,
+  type ZoneEntry,
+  type ZonesConfig,
+} from '../model';
 import { failureText } from '../native';
 import { DONE, type StoreContext } from './context';
 import { filenameFromName, sanitizeFilename } from './filenames';
-import { isSet, issuesOf, revalidate, textOf, zonePath } from './shared';
+import { isSet, revalidate, textOf, zonePath } from './shared';
 import type { ProjectActions } from './types';
 
 const MSG = {
@@ -75,7 +83,7 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
         if (id === entry.id) loadedZones.set(updated.id, next);
         else loadedZones.set(id, z);
       }
-      if (renamed) allErrors = issuesOf(loadedZones);
+      if (renamed) allErrors = collectIssues(loadedZones);
     }
     markEdited({ zonesConfig, loadedZones, allErrors, error: context.errorAfterEdit() });
   };
@@ -234,7 +242,7 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
           latest.zones.filter((e) => e.id !== id),
         ),
         loadedZones,
-        allErrors: issuesOf(loadedZones),
+        allErrors: collectIssues(loadedZones),
       });
       trackZoneDeleted(deleted.name);
     });
