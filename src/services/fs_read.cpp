@@ -30,7 +30,7 @@ Outcome FsService::read_text_file(Invocation& call) {
   const auto& t = std::get<Resolved>(target);
   if (has_nul(t.resolved)) return Outcome::error(open_failure(t.shown, kNulPathText));
 
-  FileHandle file(sys_, sys_.open(t.resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+  FileHandle file(sys_, sys_.open(t.system.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (!file) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
   // The bytes are read straight into the answer, which goes to the page as it is: one byte more
   // than the size the file has now, so that the read which finds its end needs no other buffer.
