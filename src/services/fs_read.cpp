@@ -14,7 +14,7 @@ namespace orlune::services {
 namespace {
 
 // Room for a file whose size is unknown (not a regular file) or that grew while it was read.
-constexpr std::size_t kMinRead = 64 * 1024;
+constexpr std::size_t kMinRead = std::size_t{64} * 1024;
 
 std::string read_failure(std::string_view path, std::string_view error) {
   return with_error("failed to read file as text at path: ", path, error);

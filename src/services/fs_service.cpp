@@ -78,7 +78,7 @@ std::variant<FsService::Resolved, std::string> FsService::resolve(const Invocati
 Service FsService::make(std::shared_ptr<FsService> self) {
   Service s;
   s.name = "fs";
-  auto bind = [self](Outcome (FsService::*fn)(Invocation&)) {
+  auto bind = [self = std::move(self)](Outcome (FsService::*fn)(Invocation&)) {
     return [self, fn](Invocation& call) { return ((*self).*fn)(call); };
   };
   s.commands = {

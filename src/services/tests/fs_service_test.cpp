@@ -171,7 +171,7 @@ class fs_service_test : public ::testing::Test {
     auto call = write_call(path, bytes_of(text));
     return fs.write_text_file(call);
   }
-  Outcome remove(const std::string& path, Json options = nullptr) {
+  Outcome remove(const std::string& path, const Json& options = nullptr) {
     Json body = {{"path", path}};
     if (!options.is_null()) body["options"] = options;
     auto call = json_call("remove", body);
