@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 // command scopes.
 class CustomTable : public ::testing::Test {
  protected:
-  static CommandGrant grant(GrantContext context, std::vector<std::string> windows,
-                            std::vector<std::string> webviews = {},
+  static CommandGrant grant(GrantContext context, const std::vector<std::string>& windows,
+                            const std::vector<std::string>& webviews = {},
                             std::optional<std::uint64_t> scope = {}) {
     CommandGrant g;
     for (const auto& w : windows) g.windows.emplace_back(w);

@@ -4,7 +4,8 @@
 
 namespace orlune {
 
-bool dispatch_command(CommandCall call) {
+// By value on purpose: the call ends here, answered or declined, and its reply with it.
+bool dispatch_command(CommandCall call) {  // NOLINT(performance-unnecessary-value-param)
   if (call.invocation.command != "greet") return false;
   auto name = read_string_arg(call.invocation, "name");
   if (!name.ok()) {

@@ -1,13 +1,14 @@
 // The process from its entry to the running event loop.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orlune {
 
 // 32 characters; the kernel keeps the first 15.
 inline constexpr std::string_view kContextThreadName = "generated-context-builder-thread";
-inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
 inline constexpr std::string_view kThreadSpawnFailure = "unable to create thread with 8MiB stack";
 inline constexpr std::string_view kContextFailedLine =

@@ -54,7 +54,7 @@ std::optional<std::string> read_filters(const Json& object, std::vector<DialogFi
 
 std::variant<OpenDialogOptions, std::string> read_open_options(const Invocation& call) {
   const std::string& cmd = call.command;
-  auto fail = [&](std::string inner) { return invalid_args_text("options", cmd, inner); };
+  auto fail = [&](const std::string& inner) { return invalid_args_text("options", cmd, inner); };
   if (std::holds_alternative<Bytes>(call.body)) {
     return fail("command " + cmd +
                 " expected a value for key options but the IPC call used a bytes payload");
@@ -119,7 +119,8 @@ Service DialogService::make(std::shared_ptr<DialogService> self) {
   s.name = "dialog";
   // message, confirm, ask and save are granted but have no native side here: the channel
   // answers them "Command <name> not found".
-  s.commands = {{"open", Execution::async, [self](Invocation& call) { return self->open(call); }}};
+  s.commands = {{"open", Execution::async,
+                 [self = std::move(self)](Invocation& call) { return self->open(call); }}};
   s.page_scripts = {std::string(dialog_script())};
   return s;
 }

@@ -18,7 +18,11 @@ namespace orlune::services {
 
 struct FsService::Resolved {
   std::string shown;     // the path as the failure texts show it
-  std::string resolved;  // absolute, links resolved: what the system calls get
+  std::string resolved;  // absolute, links resolved: what the scope test takes
+  // The path ended in "/" (or "/."): the system takes it for a folder only and answers "Not a
+  // directory" for a file there. The slash that `resolved` has lost is kept in `system`.
+  bool folder_only = false;
+  std::string system;  // what the system calls get
 };
 
 // --- Failure texts ----------------------------------------------------------------------------

@@ -14,7 +14,7 @@ Outcome FsService::exists(Invocation& call) {
   if (auto* e = std::get_if<std::string>(&target)) return Outcome::error(std::move(*e));
   const auto& t = std::get<Resolved>(target);
   struct stat st {};
-  return Outcome::json(!has_nul(t.resolved) && sys_.stat(t.resolved.c_str(), &st) == 0);
+  return Outcome::json(!has_nul(t.resolved) && sys_.stat(t.system.c_str(), &st) == 0);
 }
 
 }  // namespace orlune::services

@@ -89,6 +89,13 @@ bool has_parent_component(std::string_view path) {
   return false;
 }
 
+bool names_folder_only(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view last = path.substr(slash + 1);
+  return last.empty() || last == ".";
+}
+
 std::variant<std::string, PathArgError> parse_path_arg(std::string_view text) {
   if (scheme_length(text) > 1) {
     if (!iequals(text.substr(0, 5), "file:")) return PathArgError::invalid_url;

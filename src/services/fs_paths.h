@@ -28,6 +28,10 @@ std::variant<std::string, PathArgError> parse_path_arg(std::string_view text);
 // True when a "/"-separated component is "..".
 bool has_parent_component(std::string_view path);
 
+// True when the path ends in "/" or "/.": the system then resolves it to a folder or fails,
+// whereas absolute_path drops those trailing components.
+bool names_folder_only(std::string_view path);
+
 // The well-known folder of a base-directory number, or nullopt when the number names none or
 // the folder cannot be told (HOME unset).
 std::optional<std::string> base_directory(std::uint64_t number);

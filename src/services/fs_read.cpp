@@ -14,7 +14,7 @@ namespace orlune::services {
 namespace {
 
 // Room for a file whose size is unknown (not a regular file) or that grew while it was read.
-constexpr std::size_t kMinRead = 64 * 1024;
+constexpr std::size_t kMinRead = std::size_t{64} * 1024;
 
 std::string read_failure(std::string_view path, std::string_view error) {
   return with_error("failed to read file as text at path: ", path, error);
@@ -30,7 +30,7 @@ Outcome FsService::read_text_file(Invocation& call) {
   const auto& t = std::get<Resolved>(target);
   if (has_nul(t.resolved)) return Outcome::error(open_failure(t.shown, kNulPathText));
 
-  FileHandle file(sys_, sys_.open(t.resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+  FileHandle file(sys_, sys_.open(t.system.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (!file) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
   // The bytes are read straight into the answer, which goes to the page as it is: one byte more
   // than the size the file has now, so that the read which finds its end needs no other buffer.

@@ -23,13 +23,16 @@ Outcome FsService::remove(Invocation& call) {
   auto target = resolve(call, std::move(shown), false);
   if (auto* e = std::get_if<std::string>(&target)) return Outcome::error(std::move(*e));
   const auto& t = std::get<Resolved>(target);
-  const char* path = t.resolved.c_str();
+  const char* path = t.system.c_str();
 
   struct stat st {};
   if (has_nul(t.resolved)) {
     return Outcome::error(with_error("failed to get metadata of path: ", t.shown, kNulPathText));
   }
-  if (sys_.lstat(path, &st) != 0) {
+  // With a trailing slash the system follows a link for the metadata, yet what is removed is
+  // still the entry as named: a link stays a link (which the system then refuses to remove as
+  // a folder), and a recursive removal never walks into a link's target.
+  if (sys_.lstat(path, &st) != 0 || (t.folder_only && sys_.lstat(t.resolved.c_str(), &st) != 0)) {
     return Outcome::error(
         with_error("failed to get metadata of path: ", t.shown, os_error_text(errno)));
   }

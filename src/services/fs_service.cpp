@@ -70,13 +70,15 @@ std::variant<FsService::Resolved, std::string> FsService::resolve(const Invocati
                                                                   bool follow_last) {
   std::string resolved = resolve_links(sys_, absolute_path(sys_, shown), follow_last);
   if (!scope_->allows(resolved, call_patterns(call))) return forbidden(shown);
-  return Resolved{std::move(shown), std::move(resolved)};
+  const bool folder_only = names_folder_only(shown);
+  std::string system = folder_only && resolved != "/" ? resolved + "/" : resolved;
+  return Resolved{std::move(shown), std::move(resolved), folder_only, std::move(system)};
 }
 
 Service FsService::make(std::shared_ptr<FsService> self) {
   Service s;
   s.name = "fs";
-  auto bind = [self](Outcome (FsService::*fn)(Invocation&)) {
+  auto bind = [self = std::move(self)](Outcome (FsService::*fn)(Invocation&)) {
     return [self, fn](Invocation& call) { return ((*self).*fn)(call); };
   };
   s.commands = {

@@ -184,8 +184,8 @@ Outcome FsService::write_text_file(Invocation& call) {
 
   // Writing in place: appending (the old bytes stay whatever happens), special files, and a
   // folder where no temporary file may be made.
-  auto write_in_place = [&](int flags) -> Outcome {
-    FileHandle file(sys_, sys_.open(path, flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, create_mode));
+  auto write_in_place = [&](const char* at, int flags) -> Outcome {
+    FileHandle file(sys_, sys_.open(at, flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, create_mode));
     if (!file) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
     if (int err = write_all(sys_, file.fd(), *bytes)) {
       return Outcome::error(write_failure(t.shown, os_error_text(err)));
@@ -194,7 +194,10 @@ Outcome FsService::write_text_file(Invocation& call) {
     return Outcome::json(nullptr);
   };
   const int create_flags = options.create_new ? (O_CREAT | O_EXCL) : (options.create ? O_CREAT : 0);
-  if (options.append) return write_in_place(O_APPEND | create_flags);
+  // Only a folder can stand for such a path, and none opens for writing: the system's open
+  // tells why (not a directory, is a directory), and it creates nothing there.
+  if (t.folder_only) return write_in_place(t.system.c_str(), O_TRUNC | create_flags);
+  if (options.append) return write_in_place(path, O_APPEND | create_flags);
 
   struct stat old {};
   const bool existed = sys_.stat(path, &old) == 0;
@@ -204,7 +207,7 @@ Outcome FsService::write_text_file(Invocation& call) {
     FileHandle probe(sys_, sys_.open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
     if (!probe) return Outcome::error(open_failure(t.shown, os_error_text(errno)));
     probe.close();
-    if (!S_ISREG(old.st_mode)) return write_in_place(O_TRUNC);
+    if (!S_ISREG(old.st_mode)) return write_in_place(path, O_TRUNC);
   } else {
     const int err = errno;
     if (err != ENOENT || !(options.create || options.create_new)) {
@@ -227,7 +230,7 @@ Outcome FsService::write_text_file(Invocation& call) {
   }
   if (!file) {
     const int err = errno;
-    if (existed && (err == EACCES || err == EPERM)) return write_in_place(O_TRUNC);
+    if (existed && (err == EACCES || err == EPERM)) return write_in_place(path, O_TRUNC);
     return Outcome::error(open_failure(t.shown, os_error_text(err)));
   }
   auto fail = [&](int err) {

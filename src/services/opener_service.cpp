@@ -75,8 +75,8 @@ Service OpenerService::make(std::shared_ptr<OpenerService> self, bool link_click
   s.name = "opener";
   // reveal_item_in_dir is granted but has no native side here: the channel answers it
   // "Command reveal_item_in_dir not found".
-  s.commands = {
-      {"open_url", Execution::async, [self](Invocation& call) { return self->open_url(call); }}};
+  s.commands = {{"open_url", Execution::async,
+                 [self = std::move(self)](Invocation& call) { return self->open_url(call); }}};
   if (link_clicks) s.page_scripts = {std::string(link_click_script())};
   return s;
 }

@@ -30,6 +30,9 @@ class TaskQueue final : public MainLoop, public TaskRunner {
   std::deque<std::function<void()>> tasks;
 };
 
+// The JSON library's destructor allocates (and may throw bad_alloc) to take a nested value
+// apart; nothing in this struct can change that.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Answer {
   bool ok = false;
   Json value;
@@ -85,7 +88,7 @@ class ChannelTest : public ::testing::Test {
     c.page_url = std::move(origin);
     answers.emplace_back();
     auto* slot = &answers.back();
-    taken.push_back(channel_->process(std::move(c), [slot](Outcome o) {
+    taken.push_back(channel_->process(std::move(c), [slot](const Outcome& o) {
       Answer a;
       a.ok = !o.is_error();
       std::visit(
@@ -252,7 +255,7 @@ TEST(channel_origin_test, local_origins_are_the_app_and_its_schemes) {
 
 TEST(reply_test, only_the_first_answer_is_delivered) {
   int delivered = 0;
-  Reply r([&](Outcome) { ++delivered; });
+  Reply r([&](const Outcome&) { ++delivered; });
   EXPECT_TRUE(r.send(Outcome::json(1)));
   EXPECT_FALSE(r.send(Outcome::error("late")));
   EXPECT_EQ(delivered, 1);

@@ -12,7 +12,7 @@ struct Result {
   std::optional<Outcome> outcome;
 };
 
-Result greet(std::string command, Body body) {
+Result greet(const std::string& command, Body body) {
   Result r;
   auto reply = std::make_shared<Reply>([&r](Outcome o) { r.outcome = std::move(o); });
   CommandCall call;

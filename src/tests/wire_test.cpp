@@ -21,7 +21,7 @@ HttpRequest call_request(std::string body = R"({"name":"x"})",
   HttpRequest r;
   r.method = "POST";
   r.url = "orlune-ipc://localhost/plugin%3Afs%7Cexists";
-  r.headers.add("Content-Type", type);
+  r.headers.add("Content-Type", std::move(type));
   r.headers.add("Orlune-Callback", "12");
   r.headers.add("Orlune-Error", "4294967295");
   r.headers.add("Orlune-Invoke-Key", "k");
@@ -131,8 +131,7 @@ TEST(wire_test, reads_a_json_call) {
 }
 
 TEST(wire_test, reads_a_raw_call_with_its_headers) {
-  HttpRequest r = call_request("\x00\xff", "application/octet-stream");
-  r.body = {0x00, 0xff};
+  HttpRequest r = call_request(std::string("\x00\xff", 2), "application/octet-stream");
   r.headers.add("path", "%2Ftmp%2Fa.json");
   auto call = std::get<WireCall>(read_ipc_request(r));
   EXPECT_EQ(std::get<Bytes>(call.body), (Bytes{0x00, 0xff}));

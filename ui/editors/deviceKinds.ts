@@ -3,34 +3,20 @@
 // one row here and one in the model; the sidebar, the panel titles and the router only read.
 import type { ComponentType } from 'react';
 import { deviceKinds } from '../model';
-import type { DeviceKind, DeviceMutations, KindChanges, LoadedZone } from '../model';
+import type { DeviceKind, DeviceMutations, LoadedZone } from '../model';
 import type { TranslationKey } from '../shared';
 import type { ZoneItemType } from '../store';
 import { AudioZonesEditor, BlindsEditor, GlobalCommandsEditor, HvacEditor, LightsEditor } from './DeviceEditors';
 import { LightPresetsEditor } from './LightPresetsEditor';
 import { VideoZonesEditor } from './VideoZonesEditor';
+import type { BoundOperations, VideoSections } from './types';
+
+export type { BoundOperations, VideoSections } from './types';
 
 type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
 type Holds<T extends true> = T;
 /** Compiles only while the store's selection types name every kind, and nothing else but the zone. */
 export type KindsAreSelectionTypes = Holds<Same<DeviceKind, Exclude<ZoneItemType, 'zone'>>>;
-
-/** The video panel's open sections, held above the panel so they outlive a change of zone. */
-export interface VideoSections {
-  openSections: ReadonlySet<string>;
-  onToggleSection: (key: string) => void;
-}
-
-/** The kind's operations with the zone id bound: `updateBlind(zoneId, …)` is `onUpdateBlind(…)`. */
-export type BoundOperations<K extends DeviceKind> = {
-  [N in keyof KindChanges<K> & string as `on${Capitalize<N>}`]: KindChanges<K>[N] extends (
-    map: never,
-    zoneId: number,
-    ...rest: infer A
-  ) => unknown
-    ? (...rest: A) => void
-    : never;
-};
 
 /** What the router hands every device panel; only the video panel reads the sections. */
 export type DeviceEditorProps<K extends DeviceKind> = { zone: LoadedZone } & BoundOperations<K> & VideoSections;

@@ -1,18 +1,8 @@
-// Props of the editor panels, as the panel router hands them over.
-import type {
-  AudioZone,
-  Blind,
-  HVACUnit,
-  JoinGroupName,
-  JoinNumber,
-  Light,
-  LightPreset,
-  LoadedZone,
-  VideoSource,
-  VideoZone,
-  ZoneData,
-  ZonesConfig,
-} from './modelTypes';
+// Props of the editor panels, as the panel router hands them over. A device panel's handlers
+// come from its kind's operations in the model, so a new operation (or a changed record type)
+// reaches the panel's props without being written twice.
+import type { DeviceKind, KindChanges } from '../model';
+import type { JoinGroupName, JoinNumber, LoadedZone, ZoneData, ZonesConfig } from './modelTypes';
 
 export type JoinValue = JoinNumber;
 export type JoinGroup = JoinGroupName;
@@ -39,62 +29,31 @@ export interface JoinNumberInputProps {
   compact?: boolean | undefined;
 }
 
-export interface LightsEditorProps {
-  zone: LoadedZone;
-  onUpdateLight: (index: number, partial: Partial<Light>) => void;
-  onUpdateLightCommand: (index: number, group: JoinGroup, key: string, value: JoinValue) => void;
-  onAddLight: (isRgb: boolean) => void;
-  onDeleteLight: (index: number) => void;
-}
+/** The kind's operations with the zone id bound: `updateBlind(zoneId, …)` is `onUpdateBlind(…)`. */
+export type BoundOperations<K extends DeviceKind> = {
+  [N in keyof KindChanges<K> & string as `on${Capitalize<N>}`]: KindChanges<K>[N] extends (
+    map: never,
+    zoneId: number,
+    ...rest: infer A
+  ) => unknown
+    ? (...rest: A) => void
+    : never;
+};
 
-export interface BlindsEditorProps {
-  zone: LoadedZone;
-  onUpdateBlind: (index: number, partial: Partial<Blind>) => void;
-  onUpdateBlindCommand: (index: number, key: string, value: JoinValue) => void;
-  onAddBlind: () => void;
-  onDeleteBlind: (index: number) => void;
-}
-
-export interface AudioZonesEditorProps {
-  zone: LoadedZone;
-  onUpdateAudioZone: (index: number, partial: Partial<AudioZone>) => void;
-  onUpdateAudioCommand: (index: number, group: JoinGroup, key: string, value: JoinValue) => void;
-  onAddAudioZone: () => void;
-  onDeleteAudioZone: (index: number) => void;
-}
-
-export interface HvacEditorProps {
-  zone: LoadedZone;
-  onUpdateHVAC: (index: number, partial: Partial<HVACUnit>) => void;
-  onUpdateHVACCommand: (index: number, key: string, value: JoinValue) => void;
-  onAddHVAC: () => void;
-  onDeleteHVAC: (index: number) => void;
-}
-
-export interface GlobalCommandsEditorProps {
-  zone: LoadedZone;
-  onUpdateGlobalCommand: (key: string, value: JoinValue) => void;
-}
-
-export interface VideoZonesEditorProps {
-  zone: LoadedZone;
-  onUpdateVideoZone: (index: number, partial: Partial<VideoZone>) => void;
-  onUpdateVideoCommand: (index: number, group: JoinGroup, key: string, value: JoinValue) => void;
-  onAddVideoZone: () => void;
-  onDeleteVideoZone: (index: number) => void;
-  onAddVideoSource: (videoIndex: number) => void;
-  onUpdateVideoSource: (videoIndex: number, sourceIndex: number, partial: Partial<VideoSource>) => void;
-  onDeleteVideoSource: (videoIndex: number, sourceIndex: number) => void;
-  /** The open sections ("nav", "playback", "keypad", "sources"), held above the panel so that
-   * they outlive a change of zone; one set for every card. */
+/** The video panel's open sections, held above the panel so they outlive a change of zone. */
+export interface VideoSections {
+  /** The open sections ("nav", "playback", "keypad", "sources"); one set for every card. */
   openSections: ReadonlySet<string>;
   /** Adds the key when absent, removes it when present. */
   onToggleSection: (key: string) => void;
 }
 
-export interface LightPresetsEditorProps {
-  zone: LoadedZone;
-  onUpdateLightPreset: (index: number, partial: Partial<LightPreset>) => void;
-  onAddLightPreset: () => void;
-  onDeleteLightPreset: (index: number) => void;
-}
+type KindEditorProps<K extends DeviceKind> = { zone: LoadedZone } & BoundOperations<K>;
+
+export type LightsEditorProps = KindEditorProps<'lights'>;
+export type BlindsEditorProps = KindEditorProps<'blinds'>;
+export type AudioZonesEditorProps = KindEditorProps<'audio'>;
+export type HvacEditorProps = KindEditorProps<'hvac'>;
+export type GlobalCommandsEditorProps = KindEditorProps<'global'>;
+export type VideoZonesEditorProps = KindEditorProps<'video'> & VideoSections;
+export type LightPresetsEditorProps = KindEditorProps<'light-presets'>;

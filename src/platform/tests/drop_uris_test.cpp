@@ -16,6 +16,10 @@ TEST(drop_uris_test, file_uris_become_their_decoded_paths_and_others_are_left_ou
       {"file:///w/mon%20projet", {"/w/mon projet"}},
       {"file:///w/caf%C3%A9.json", {"/w/caf\xC3\xA9.json"}},
       {"file://localhost/w/x.json", {"/w/x.json"}},
+      {"file://LocalHost/w/x.json", {"/w/x.json"}},
+      {"file://server/share/x", {}},  // another machine's file, whatever its path here
+      {"file://127.0.0.1/w/x.json", {}},
+      {"file://localhost.example.com/w/x.json", {}},
       {"https://example.com/x.json", {}},
       {"w/x.json", {}},
       {"", {}},
@@ -24,8 +28,9 @@ TEST(drop_uris_test, file_uris_become_their_decoded_paths_and_others_are_left_ou
   };
   for (const auto& c : cases) EXPECT_EQ(dropped_paths({c.uri}), c.paths) << c.uri;
 
-  EXPECT_EQ(dropped_paths({"file:///w/a", "https://example.com/", "file:///w/b"}),
-            (Paths{"/w/a", "/w/b"}));
+  EXPECT_EQ(
+      dropped_paths({"file:///w/a", "https://example.com/", "file://server/c", "file:///w/b"}),
+      (Paths{"/w/a", "/w/b"}));
   EXPECT_EQ(dropped_paths({}), Paths{});
 }
 

@@ -37,7 +37,7 @@ class dialog_service_test : public ::testing::Test {
     worker.join();
     return std::move(*answer);
   }
-  Outcome open_folder(std::optional<std::string> pick, Json extra = Json::object()) {
+  Outcome open_folder(std::optional<std::string> pick, const Json& extra = Json::object()) {
     host.script_pick(std::move(pick));
     Json options = {{"directory", true},
                     {"multiple", false},

@@ -171,7 +171,7 @@ class fs_service_test : public ::testing::Test {
     auto call = write_call(path, bytes_of(text));
     return fs.write_text_file(call);
   }
-  Outcome remove(const std::string& path, Json options = nullptr) {
+  Outcome remove(const std::string& path, const Json& options = nullptr) {
     Json body = {{"path", path}};
     if (!options.is_null()) body["options"] = options;
     auto call = json_call("remove", body);
@@ -237,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{"entry", [](const std::string& p) { return p + "/zones.config.json"; }, true},
         ScopeCase{"absent_entry", [](const std::string& p) { return p + "/new.json"; }, true},
         ScopeCase{"trailing_slash", [](const std::string& p) { return p + "/"; }, true},
+        ScopeCase{"entry_with_trailing_slash",
+                  [](const std::string& p) { return p + "/zones.config.json/"; }, true},
         ScopeCase{"doubled_slash", [](const std::string& p) { return p + "//zones.config.json"; },
                   true},
         ScopeCase{"dot_component", [](const std::string& p) { return p + "/./zones.config.json"; },
@@ -934,6 +936,128 @@ TEST_F(fs_service_test, remove_recursive_takes_a_dropped_folder_whole_but_not_wh
   EXPECT_EQ(entries(tmp / "elsewhere"), std::vector<std::string>{"keep.json"});
   EXPECT_EQ(read_file(tmp / "elsewhere/keep.json"), "keep");
 }
+
+// A path that ends in "/" (or "/.") names a folder only: the system answers "Not a directory"
+// for a file there (and "Is a directory" to an open that may create), and each command answers
+// what the system does for the path as sent. The scope test still takes the path without its
+// trailing slash.
+enum class At { ok, open, read, metadata, removal };
+struct Answer {
+  At step;
+  int err = 0;
+};
+struct FolderOnlyCase {
+  const char* name;
+  const char* path;  // below the picked folder
+  bool exists;
+  Answer read, write, remove;
+};
+
+class fs_folder_only_test : public fs_service_test,
+                            public ::testing::WithParamInterface<FolderOnlyCase> {
+ protected:
+  // The failure text each command gives at `step`; "ok" for a success.
+  static std::string text(const std::string& command, const std::string& path, Answer a) {
+    if (a.step == At::ok) return "ok";
+    const std::string error = " with error: " + os_error_text(a.err);
+    switch (a.step) {
+      case At::open:
+        return "failed to open file at path: " + path + error;
+      case At::read:
+        return "failed to read file as text at path: " + path + error;
+      case At::metadata:
+        return "failed to get metadata of path: " + path + error;
+      default:
+        return (command == "remove" ? "failed to remove path: " : "?") + path + error;
+    }
+  }
+  static std::string answer(const Outcome& o) { return o.is_error() ? error_of(o) : "ok"; }
+  static bool present(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+};
+
+TEST_P(fs_folder_only_test, each_command_answers_what_the_system_does) {
+  const FolderOnlyCase& c = GetParam();
+  write_file(proj / "a.json", "A");
+  make_dir(proj / "sub");
+  make_link(proj / "a.json", proj / "to-a");
+  make_link(proj / "sub", proj / "to-sub");
+  pick(proj);
+  const std::string path = proj / c.path;
+  // What is there before any command, by the name without its trailing slashes and dots.
+  std::string bare = path;
+  while (bare.back() == '/' || bare.substr(bare.size() - 2) == "/.") {
+    bare.resize(bare.back() == '/' ? bare.size() - 1 : bare.size() - 2);
+  }
+  const bool was_there = present(bare);
+
+  EXPECT_EQ(json_of(exists(path)), c.exists);
+  const Outcome r = read(path);
+  EXPECT_EQ(answer(r), text("read", path, c.read));
+  if (c.read.step == At::ok) {
+    EXPECT_EQ(text_of_bytes(r), "A");
+  }
+
+  EXPECT_EQ(answer(write(path, "B")), text("write", path, c.write));
+  EXPECT_EQ(read_file(proj / "a.json"),
+            c.write.step == At::ok && bare == proj / "a.json" ? "B" : "A");
+  EXPECT_EQ(present(bare), was_there) << "a failed write creates nothing";
+  EXPECT_EQ(entries(proj), (std::vector<std::string>{"a.json", "sub", "to-a", "to-sub"}));
+
+  EXPECT_EQ(answer(remove(path)), text("remove", path, c.remove));
+  EXPECT_EQ(present(bare), was_there && c.remove.step != At::ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_folder_only_test,
+    ::testing::Values(
+        FolderOnlyCase{"file", "a.json", true, {At::ok}, {At::ok}, {At::ok}},
+        FolderOnlyCase{"file_slash",
+                       "a.json/",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOTDIR}},
+        FolderOnlyCase{"file_two_slashes",
+                       "a.json//",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOTDIR}},
+        FolderOnlyCase{"file_slash_dot",
+                       "a.json/.",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOTDIR}},
+        FolderOnlyCase{"link_to_file_slash",
+                       "to-a/",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOTDIR}},
+        FolderOnlyCase{"absent_slash",
+                       "new.json/",
+                       false,
+                       {At::open, ENOENT},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOENT}},
+        FolderOnlyCase{"folder", "sub", true, {At::read, EISDIR}, {At::open, EISDIR}, {At::ok}},
+        FolderOnlyCase{
+            "folder_slash", "sub/", true, {At::read, EISDIR}, {At::open, EISDIR}, {At::ok}},
+        FolderOnlyCase{
+            "folder_slash_dot", "sub/.", true, {At::read, EISDIR}, {At::open, EISDIR}, {At::ok}},
+        // The slash makes the system follow the link, yet the removal is of the link itself,
+        // which is no folder.
+        FolderOnlyCase{"link_to_folder_slash",
+                       "to-sub/",
+                       true,
+                       {At::read, EISDIR},
+                       {At::open, EISDIR},
+                       {At::removal, ENOTDIR}}),
+    ParamName());
 
 TEST_F(fs_service_test, remove_recursive_failures_name_the_folder) {
   const std::string drop = tmp / "dropped";
