@@ -25,7 +25,7 @@ std::vector<std::string> choose_software_rendering();
 
 // With compositing off this process never draws with GL, yet the engine still opens an EGL
 // display in it, and on Mesa that maps the whole driver with its shader compiler: about 12 MB of
-// relocated data in this process alone, and the first frame waits for it. The EGL loader reads
+// relocated data in this process alone, besides the driver's code. The EGL loader reads
 // its vendor list once, on first use; reading it here with the list emptied keeps every driver
 // out of this process for good. The variable is removed again at once, so the web process (which
 // needs its own display) and whatever this program launches find the drivers as usual.
