@@ -82,14 +82,22 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for p in "${programs[@]}"; do one "$p" 1 "" 2>/dev/null; done   # warm the page cache
 : > "$results"
 [ -n "$shots" ] && mkdir -p "$shots"
+# PSS splits a shared page among all processes that map it: another engine program running
+# meanwhile takes a share of the engine's libraries and every row here reads smaller.
+others=0
 for r in $(seq 1 "$runs"); do
   for p in "${programs[@]}"; do
     shot=""
     [ -n "$shots" ] && [ "$r" = 1 ] && shot="$shots/${p%%|*}.png"
+    pgrep -f 'WebKit(Web|Network)Process' >/dev/null && others=$((others + 1))
     one "$p" 0 "$shot"
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+if [ "$others" -gt 0 ]; then
+  echo "WebKit processes were running before $others of $((runs * ${#programs[@]})) runs: if they" \
+    "were another program's, the PSS figures are low (bench/memory-alone.sh reads them without)" >&2
+fi
 
 # Besides the ratio of the medians, the median of the ratios within a round: each round runs the
 # programs back to back, so a shift in the machine's load cancels out of its ratio.

@@ -250,7 +250,10 @@ void run(int argc, char** argv) {
   // Software rendering draws without OpenGL: probing for it only delays the first frame. The
   // choice is this window's: a browser it opens a link with must not inherit it.
   std::vector<std::string> rendering_env;
-  if (!seams.compositing) rendering_env = platform::choose_software_rendering();
+  if (!seams.compositing) {
+    rendering_env = platform::choose_software_rendering();
+    platform::keep_gl_drivers_out();
+  }
 
   // The builder, context and application are never freed: the loop ends the process.
   std::unique_ptr<Builder> builder = assemble_builder(seams);

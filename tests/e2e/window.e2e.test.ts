@@ -1,12 +1,18 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { inject } from 'vitest';
 import { builtExecutable, startApp } from './harness';
+import { findAppPid, processTree } from './procs';
 
 const PROBE = process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe');
+
+// The GL driver's libraries, as a process maps them.
+const GL_DRIVER = /\/(?:libEGL_mesa|[\w-]+_dri)\.so|\/libLLVM/;
+const mapsGlDriver = (pid: number): boolean => GL_DRIVER.test(readFileSync(`/proc/${pid}/maps`, 'utf8'));
+const command = (pid: number): string => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 
 function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: inject('display') } })
@@ -26,6 +32,23 @@ describe('window and storage', () => {
       expect(ids.length).toBeGreaterThan(0);
       const geometry = ids.map((id) => xdotool('getwindowgeometry', id)).join('\n');
       expect(geometry).toContain('Geometry: 1200x800');
+    } finally {
+      await app.quit();
+    }
+  });
+
+  it('draws in software without a GL driver in its own process; the web process keeps its own', async () => {
+    const app = await startApp({ home });
+    try {
+      await app.waitForPage();
+      expect(await app.driver.executeScript('return !!document.querySelector(".welcome-screen");')).toBe(true);
+      const pid = findAppPid(app.exe, app.home)!;
+      expect(pid).not.toBeNull();
+      expect(mapsGlDriver(pid)).toBe(false);
+      // The engine cannot draw without one: the variable that kept it out must not reach here.
+      const web = processTree(pid).filter((p) => command(p).startsWith('WebKitWebProc'));
+      expect(web.length).toBeGreaterThan(0);
+      expect(web.every(mapsGlDriver)).toBe(true);
     } finally {
       await app.quit();
     }
