@@ -413,7 +413,7 @@ function freshRun(check: RecordCheck, zoneName: string, zoneFilename: string, re
  * their issues afresh costs no more than copying them with new ids.
  */
 function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
-  const prepared = removals.get(before.records);
+  const prepared = removals.get(before);
   if (prepared !== undefined && isRemoval(before.records, records, prepared.index)) {
     return { ...prepared.run, records };
   }
@@ -438,8 +438,9 @@ function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
   return { check, zoneName, zoneFilename, records, ends, issues: issues.concat(before.issues.slice(tailStart)) };
 }
 
-// A removal that the user is being asked to confirm, validated ahead (see prepareRemoval).
-const removals = new WeakMap<readonly unknown[], { index: number; run: ListRun }>();
+// A removal that the user is being asked to confirm, validated ahead (see prepareRemoval), by
+// the run it was made from: a list validated again under another zone name has a run of its own.
+const removals = new WeakMap<ListRun, { index: number; run: ListRun }>();
 
 /** Whether `after` is `before` without the element at `index`, element for element. */
 function isRemoval(before: readonly unknown[], after: readonly unknown[], index: number): boolean {
@@ -458,12 +459,12 @@ export function prepareRemoval(zoneName: string, zoneFilename: string, data: unk
   const check = DEVICE_LISTS.find(([list]) => list === key)?.[1];
   const records = member(member(data, 'devices'), key);
   if (check === undefined || !Array.isArray(records) || !Number.isInteger(index)) return;
-  if (index < 0 || index >= records.length || removals.get(records)?.index === index) return;
+  if (index < 0 || index >= records.length) return;
   const run = listRuns.get(records);
-  if (run === undefined || run.check !== check) return;
+  if (run === undefined || run.check !== check || removals.get(run)?.index === index) return;
   if (!Object.is(run.zoneName, zoneName) || !Object.is(run.zoneFilename, zoneFilename)) return;
   const left = records.slice(0, index).concat(records.slice(index + 1));
-  removals.set(records, { index, run: editedRun(run, left) });
+  removals.set(run, { index, run: editedRun(run, left) });
 }
 
 function checkList(
