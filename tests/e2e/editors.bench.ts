@@ -156,6 +156,11 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     await settle();
   } else {
     await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
+    // The scroll redraws the window in a later task: wait until the last card is drawn.
+    await app.driver.wait(
+      () => run('return document.querySelector(".main-content .card-window").lastElementChild.matches(".card")'),
+      10_000,
+    );
     await settle();
   }
   const times = await app.driver.executeAsyncScript<number[]>(
@@ -233,7 +238,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
 // read, the forced layout with the reads, script after it, then style and layout left for the
 // frame, then the rest of the frame (paint, the wait for it). Values alternate between two texts.
 // A click is split the same way: 'add' clicks the first add button, 'delete' opens the first
-// card's confirmation (untimed, a frame before) and answers yes.
+// card's confirmation (untimed) and answers yes.
 type Action = 'set' | 'input' | 'add' | 'delete';
 async function breakdown(name: string, field: WebElement | null, values: string[], action: Action = 'input') {
   const parts = await app.driver.executeAsyncScript<number[][]>(
@@ -245,13 +250,16 @@ async function breakdown(name: string, field: WebElement | null, values: string[
      const prepare = (then) => {
        if (action !== 'delete') return then();
        main.scrollTop = 0;
-       // The scroll redraws the window in a later task: the first card is there after it.
-       later(() => later(() => {
+       // The scroll redraws the window in a later task: wait for the first card.
+       const open = (frames) => {
          const first = [...main.querySelectorAll('.card[data-testid="device-card"]')]
            .find((c) => c.querySelector('.card-title').textContent.endsWith('#1'));
+         if (!first) return frames > 0 ? later(() => open(frames - 1)) : fail('the first card is not drawn');
          first.querySelector('.card-header .btn-danger').click();
-         later(then);
-       }));
+         // Answered after a tenth of a second, sooner than anyone reads the question.
+         setTimeout(() => later(then), 100);
+       };
+       later(() => open(60));
      };
      const act = (value) => {
        if (action === 'add') return main.querySelector('.add-buttons .btn').click();
