@@ -156,6 +156,11 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     await settle();
   } else {
     await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
+    // The scroll redraws the window in a later task: wait until the last card is drawn.
+    await app.driver.wait(
+      () => run('return document.querySelector(".main-content .card-window").lastElementChild.matches(".card")'),
+      10_000,
+    );
     await settle();
   }
   const times = await app.driver.executeAsyncScript<number[]>(
@@ -232,9 +237,36 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
 // computed style) are timed while the event runs, so the split is: script before the first
 // read, the forced layout with the reads, script after it, then style and layout left for the
 // frame, then the rest of the frame (paint, the wait for it). Values alternate between two texts.
-async function breakdown(name: string, field: WebElement, values: string[], dispatch = true) {
+// A click is split the same way: 'add' clicks the first add button, 'delete' opens the first
+// card's confirmation (untimed) and answers yes.
+type Action = 'set' | 'input' | 'add' | 'delete';
+async function breakdown(name: string, field: WebElement | null, values: string[], action: Action = 'input') {
   const parts = await app.driver.executeAsyncScript<number[][]>(
-    `const [field, values, dispatch, done] = arguments;
+    `const [field, values, action, done] = arguments;
+     const main = document.querySelector('.main-content');
+     const buttonOf = (css, text) => [...main.querySelectorAll(css)].find((b) => b.textContent.includes(text));
+     const fail = (e) => done([[String(e)]]);
+     const later = (then) => requestAnimationFrame(() => setTimeout(() => { try { then(); } catch (e) { fail(e); } }));
+     const prepare = (then) => {
+       if (action !== 'delete') return then();
+       main.scrollTop = 0;
+       // The scroll redraws the window in a later task: wait for the first card.
+       const open = (frames) => {
+         const first = [...main.querySelectorAll('.card[data-testid="device-card"]')]
+           .find((c) => c.querySelector('.card-title').textContent.endsWith('#1'));
+         if (!first) return frames > 0 ? later(() => open(frames - 1)) : fail('the first card is not drawn');
+         first.querySelector('.card-header .btn-danger').click();
+         // Answered after a tenth of a second, sooner than anyone reads the question.
+         setTimeout(() => later(then), 100);
+       };
+       later(() => open(60));
+     };
+     const act = (value) => {
+       if (action === 'add') return main.querySelector('.add-buttons .btn').click();
+       if (action === 'delete') return buttonOf('.delete-confirm .btn', 'Oui').click();
+       set.call(field, value);
+       if (action === 'input') field.dispatchEvent(new Event('input', { bubbles: true }));
+     };
      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
      let inEvent = false, first = -1, reads = 0;
      const timed = (fn) => function (...args) {
@@ -257,16 +289,40 @@ async function breakdown(name: string, field: WebElement, values: string[], disp
      const step = (i) => {
        if (i === values.length) {
          for (const [owner, key, d] of patched) Object.defineProperty(owner, key, d);
+         out.push([...changes].map(([key, n]) => n + 'x ' + key).join(', ') || 'none');
          return done(out);
        }
+       prepare(() => timedStep(i).catch(fail));
+     };
+     // What the page changes in the document for one of them (the second), by kind and place.
+     const changes = new Map();
+     const where = (node) => {
+       const el = node.nodeType === 1 ? node : node.parentElement;
+       return el ? el.tagName + (el.classList.length ? '.' + [...el.classList].join('.') : '') : '?';
+     };
+     const count = (records) => {
+       for (const r of records) {
+         const what = r.type === 'attributes' ? 'attribute ' + r.attributeName : r.type === 'characterData' ? 'text' : 'children';
+         const key = what + ' of ' + where(r.target);
+         changes.set(key, (changes.get(key) ?? 0) + 1);
+       }
+     };
+     const watcher = new MutationObserver(count);
+     const timedStep = async (i) => {
+       if (i === 1) watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
        first = -1; reads = 0; inEvent = true;
        const t0 = performance.now();
-       set.call(field, values[i]);
-       if (dispatch) field.dispatchEvent(new Event('input', { bubbles: true }));
+       act(values[i]);
+       // A click's update runs in a microtask after its listener, as it does for a real click.
+       await null; await null;
        const t1 = performance.now();
+       if (i === 1) {
+         count(watcher.takeRecords());
+         watcher.disconnect();
+       }
        inEvent = false;
        document.documentElement.getBoundingClientRect();
-       field.getBoundingClientRect();
+       (field ?? main).getBoundingClientRect();
        const t2 = performance.now();
        const before = first < 0 ? t1 - t0 : first - t0;
        requestAnimationFrame(() => setTimeout(() => {
@@ -277,8 +333,10 @@ async function breakdown(name: string, field: WebElement, values: string[], disp
      step(0);`,
     field,
     values,
-    dispatch,
+    action,
   );
+  if (typeof parts[0]?.[0] === 'string') throw new Error(`${name}: ${String(parts[0][0])}`);
+  const changed = parts.pop() as unknown as string;
   const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
   const total = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b)[
     Math.floor(parts.length / 2)
@@ -286,27 +344,54 @@ async function breakdown(name: string, field: WebElement, values: string[], disp
   console.log(
     `[real window] ${name}, median parts: script before layout ${median(0).toFixed(1)} ms, forced layout ${median(1).toFixed(1)} ms, script after ${median(2).toFixed(1)} ms, style and layout left ${median(3).toFixed(1)} ms, rest of the frame ${median(4).toFixed(1)} ms (median total ${total.toFixed(1)} ms)`,
   );
+  console.log(`[real window] ${name}, document changes of one: ${changed}`);
 }
 
 await openLights('Lumieres');
 // The floor for this window: the field's text changes without the page hearing of it, so the
 // frame holds only the engine's own work for a changed field.
-await breakdown(
-  'field text set without an input event',
-  await cardField(500, 'Nom'),
-  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
-  false,
-);
+// The name typed is the card's own with a letter more or less: the additions and removals
+// above moved other records to this place, and a name that another card's label begins with
+// would bring issue lines to both cards.
+const renamed = async (field: WebElement) => {
+  const own = await run<string>('return arguments[0].value', field);
+  return Array.from({ length: 60 }, (_, i) => own + 'x'.repeat((i + 1) % 2));
+};
+const nameField = await cardField(500, 'Nom');
+await breakdown('field text set without an input event', nameField, await renamed(nameField), 'set');
 const alternate = (text: (i: number) => string) => Array.from({ length: 60 }, (_, i) => (i % 2 === 0 ? text(i) : ''));
 await breakdown(
   'join keystroke',
   await cardField(500, 'Power ON'),
   alternate((i) => String(i)),
 );
+const typedName = await cardField(500, 'Nom');
+await breakdown('name keystroke', typedName, await renamed(typedName));
+await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
+await settle();
+// What building a delete's new issues costs the engine by itself: 4,500 objects of an issue's
+// shape, each with an id of its own, as validation builds them for the records a removal moved.
+console.log(
+  `[real window] floor, 4,500 issue objects built: ${await run<string>(`
+    const time = (f) => { f(); const t = performance.now(); for (let k = 0; k < 50; k++) f(); return ((performance.now() - t) / 50).toFixed(2); };
+    return time(() => {
+      const out = [];
+      for (let i = 0; i < 4500; i++) out.push({ id: 'lumieres-light-' + (i >> 2) + '-power_on', path: 'p', field: 'power_on', message: 'm', severity: 'error', zoneFilename: 'lumieres' });
+      return out;
+    });
+  `)} ms (mean of 50)`,
+);
 await breakdown(
-  'name keystroke',
-  await cardField(500, 'Nom'),
-  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
+  'add a light',
+  null,
+  Array.from({ length: 20 }, () => ''),
+  'add',
+);
+await breakdown(
+  'delete the first card',
+  null,
+  Array.from({ length: 20 }, () => ''),
+  'delete',
 );
 await domFloor('a join field emptied and filled', 'line', 500, 60);
 await domFloor('the first card removed', 'delete', 0, 20);
@@ -319,11 +404,8 @@ await breakdown(
   await cardField(500, 'Power ON'),
   alternate((i) => String(i)),
 );
-await breakdown(
-  'name keystroke, issue panel open',
-  await cardField(500, 'Nom'),
-  Array.from({ length: 60 }, (_, i) => `L0500${'x'.repeat(i % 2)}`),
-);
+const panelName = await cardField(500, 'Nom');
+await breakdown('name keystroke, issue panel open', panelName, await renamed(panelName));
 await keystrokes('join keystroke, issue panel open', await cardField(500, 'Power ON'), join200);
 await keystrokes('name keystroke, issue panel open', await cardField(500, 'Nom'), names200);
 await run('document.querySelector(".error-badge-btn").click()');

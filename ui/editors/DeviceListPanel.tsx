@@ -2,13 +2,14 @@
 // add control. The category editors give their title, body, issue rule and callbacks; a panel
 // with state of its own (the video panel's sources) hands each card's share of it to the body.
 
-import { memo } from 'react';
+import { memo, useEffect } from 'react';
 import type { ComponentType, ReactNode } from 'react';
 import type { TFunction } from 'i18next';
 import type { LoadedZone, ValidationIssue } from './modelTypes';
 import { DeviceCardFrame, EmptyCard, useCardConfirmation, useCards, useT } from './DeviceCard';
 import type { CardControl } from './DeviceCard';
 import { useLatestRef } from './hooks';
+import { prepareRemoval } from '../model';
 import { selectByPath } from './issueSelection';
 import { deviceList, itemLabel } from './shape';
 
@@ -123,6 +124,28 @@ export function zoneIssues(zone: LoadedZone): readonly ValidationIssue[] {
   return Array.isArray(zone.errors) ? zone.errors : [];
 }
 
+/**
+ * While a card's removal waits for its confirmation, the zone is validated ahead as the removal
+ * would leave it, once the confirmation is on screen: the removal then draws without doing it.
+ */
+function usePreparedRemoval(zone: LoadedZone, listKey: string, index: number): void {
+  useEffect(() => {
+    if (index < 0) return;
+    const prepare = () => prepareRemoval(zone.config.name, zone.config.filename, zone.data, listKey, index);
+    if (typeof requestAnimationFrame !== 'function') {
+      const timer = setTimeout(prepare);
+      return () => clearTimeout(timer);
+    }
+    // A task after the next frame: the confirmation is drawn first.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(prepare)));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [zone, listKey, index]);
+}
+
 export function DeviceListPanel<P extends { zone: LoadedZone }, X extends object = object>({
   category,
   props,
@@ -149,6 +172,7 @@ export function DeviceListPanel<P extends { zone: LoadedZone }, X extends object
     category.remove(ops.current, index);
     onRemoved?.(index);
   });
+  usePreparedRemoval(props.zone, category.listKey, pendingKey === null ? -1 : keys.indexOf(pendingKey));
   const { AddControl } = category;
   return (
     <>

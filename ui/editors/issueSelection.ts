@@ -111,16 +111,17 @@ export function selectPresetIssuesPlain(issues: readonly ValidationIssue[], coun
   );
 }
 
-const sameIssue = (a: ValidationIssue, b: ValidationIssue): boolean =>
-  a === b ||
-  (a.id === b.id && a.path === b.path && a.field === b.field && a.message === b.message && a.severity === b.severity);
+// A card draws an issue as its field and message: the issues of a record that a removal moved
+// (new place in the id, new fallback label in the path) or that was renamed draw the same lines.
+const sameLine = (a: ValidationIssue, b: ValidationIssue): boolean =>
+  a === b || (a.field === b.field && a.message === b.message && a.severity === b.severity);
 
-/** Keeps the previous array when the content is unchanged, so memoised cards skip a render. */
+/** Keeps the previous array when a card would draw the same lines, so memoised cards skip a render. */
 export function sameIssues(
   previous: readonly ValidationIssue[] | undefined,
   next: readonly ValidationIssue[],
 ): boolean {
   if (!previous || previous.length !== next.length) return false;
-  for (let i = 0; i < next.length; i++) if (!sameIssue(previous[i]!, next[i]!)) return false;
+  for (let i = 0; i < next.length; i++) if (!sameLine(previous[i]!, next[i]!)) return false;
   return true;
 }

@@ -43,6 +43,7 @@ export {
   countIssues,
   isJoinMissing,
   isWebSocketUrl,
+  prepareRemoval,
   validateAudioZone,
   validateBlind,
   validateGlobal,

@@ -17,7 +17,7 @@ import {
   type ReadonlyLoadedZones,
   type ZoneData,
 } from './records';
-import { ZoneShapeError, validateZone } from './validation';
+import { ZoneShapeError, prepareRemoval, validateZone } from './validation';
 
 const runs = Number(process.env.ORLUNE_PROPERTY_RUNS) || 300;
 // A long run takes its time; the default run is well within this under load.
@@ -342,6 +342,25 @@ describe('validation after a run of edits', () => {
         (m) =>
           change.deleteVideoZone(m, zoneId, i),
     ),
+    // A removal asked for, validated ahead, then confirmed or not (a later edit may remove it).
+    fc
+      .tuple(
+        fc.constantFrom(
+          ['lights', 'deleteLight'] as const,
+          ['blinds', 'deleteBlind'] as const,
+          ['audio_zones', 'deleteAudioZone'] as const,
+          ['video_zones', 'deleteVideoZone'] as const,
+          ['hvac', 'deleteHVAC'] as const,
+          ['light_presets', 'deleteLightPreset'] as const,
+        ),
+        at,
+        fc.boolean(),
+      )
+      .map(([[key, remove], i, confirmed]): Edit => (m) => {
+        const zone = m.get(zoneId)!;
+        prepareRemoval(zone.config.name, zone.config.filename, zone.data, key, i);
+        return confirmed ? change[remove](m, zoneId, i) : m;
+      }),
     // The zone's name and file name are in every path and id.
     fc.tuple(name, fc.constantFrom('salon', 'cuisine')).map(([zoneName, filename]): Edit => (m) => {
       const zone = m.get(zoneId)!;

@@ -11,7 +11,7 @@ import {
   newZoneData,
 } from './records';
 import type { ValidationIssue } from './records';
-import { ZoneShapeError, countIssues, isWebSocketUrl, validateZone } from './validation';
+import { ZoneShapeError, countIssues, isWebSocketUrl, prepareRemoval, validateZone } from './validation';
 
 /** A zone whose own fields are fine, holding the given devices. */
 const zone = (devices: unknown): Record<string, unknown> => ({
@@ -404,5 +404,26 @@ describe('countIssues and isWebSocketUrl', () => {
     ['', false],
   ])('isWebSocketUrl(%j) is %s', (text, expected) => {
     expect(isWebSocketUrl(text)).toBe(expected);
+  });
+});
+
+describe('prepareRemoval', () => {
+  // Two unnamed lights, whose labels hold their places, then a named one.
+  const lights = [{ name: '' }, { name: '' }, { name: 'C' }];
+  const data = { zone_id: 1, room_name: 'R', ws_url: 'ws://h', devices: { lights } };
+
+  it.each([
+    ['the removal asked for', 0, 0, 'Salon'],
+    ['another removal', 0, 1, 'Salon'],
+    ['the removal asked for, after the zone was renamed', 0, 0, 'Cuisine'],
+  ])('only saves work: %s gives the issues of a first validation', (_label, asked, removed, nameThen) => {
+    const before = structuredClone(data);
+    validateZone('Salon', 'salon', before);
+    prepareRemoval('Salon', 'salon', before, 'lights', asked);
+    if (nameThen !== 'Salon') validateZone(nameThen, 'salon', before);
+    const after = { ...before, devices: { lights: before.devices.lights.filter((_, i) => i !== removed) } };
+    expect(validateZone(nameThen, 'salon', after, before)).toEqual(
+      validateZone(nameThen, 'salon', structuredClone(after)),
+    );
   });
 });

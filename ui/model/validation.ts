@@ -413,6 +413,10 @@ function freshRun(check: RecordCheck, zoneName: string, zoneFilename: string, re
  * their issues afresh costs no more than copying them with new ids.
  */
 function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
+  const prepared = removals.get(before);
+  if (prepared !== undefined && isRemoval(before.records, records, prepared.index)) {
+    return { ...prepared.run, records };
+  }
   const { check, zoneName, zoneFilename } = before;
   const shared = sharedEnds(before.records, records);
   const head = shared.head;
@@ -432,6 +436,35 @@ function editedRun(before: ListRun, records: readonly unknown[]): ListRun {
   const shift = issues.length - tailStart;
   for (let i = middleEnd; i < records.length; i++) ends[i] = before.ends[i]! + shift;
   return { check, zoneName, zoneFilename, records, ends, issues: issues.concat(before.issues.slice(tailStart)) };
+}
+
+// A removal that the user is being asked to confirm, validated ahead (see prepareRemoval), by
+// the run it was made from: a list validated again under another zone name has a run of its own.
+const removals = new WeakMap<ListRun, { index: number; run: ListRun }>();
+
+/** Whether `after` is `before` without the element at `index`, element for element. */
+function isRemoval(before: readonly unknown[], after: readonly unknown[], index: number): boolean {
+  if (after.length !== before.length - 1) return false;
+  for (let i = 0; i < after.length; i++) if (after[i] !== before[i < index ? i : i + 1]) return false;
+  return true;
+}
+
+/**
+ * Validates ahead the list that removing the record at `index` of the device list `key` would
+ * leave, for a removal the user is about to confirm. Every record after it moves, and their
+ * issues, which hold their places, are built again: done here, in a quiet moment, the removal
+ * itself takes them over. Only saves work: validateZone gives the same issues either way.
+ */
+export function prepareRemoval(zoneName: string, zoneFilename: string, data: unknown, key: string, index: number) {
+  const check = DEVICE_LISTS.find(([list]) => list === key)?.[1];
+  const records = member(member(data, 'devices'), key);
+  if (check === undefined || !Array.isArray(records) || !Number.isInteger(index)) return;
+  if (index < 0 || index >= records.length) return;
+  const run = listRuns.get(records);
+  if (run === undefined || run.check !== check || removals.get(run)?.index === index) return;
+  if (!Object.is(run.zoneName, zoneName) || !Object.is(run.zoneFilename, zoneFilename)) return;
+  const left = records.slice(0, index).concat(records.slice(index + 1));
+  removals.set(run, { index, run: editedRun(run, left) });
 }
 
 function checkList(

@@ -114,6 +114,7 @@ select({ type: 'lights', zoneId: 1 });
 console.log(`[issues] zone of 1,000 lights: ${store.getState().loadedZones.get(1)!.errors.length} issues`);
 report('join keystroke, 1,000 lights', () => typeJoin(2));
 report('name keystroke, 1,000 lights', () => typeName(2));
+report('add a light, 1,000 lights', () => clickText('💡 Ajouter une lumière'));
 select({ type: 'lights', zoneId: 2 });
 report('join keystroke, mixed zone lights', () => typeJoin(2));
 select({ type: 'video', zoneId: 2 });

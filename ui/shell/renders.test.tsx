@@ -1,5 +1,10 @@
-import { act, fireEvent, render } from '@testing-library/react';
+import * as fs from 'node:fs';
+import * as path from 'node:path';
+import { act, fireEvent, render, within } from '@testing-library/react';
+import { Profiler } from 'react';
 import { describe, expect, it } from 'vitest';
+import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
+import { createProjectStore } from '../store';
 import { App } from './App';
 import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
@@ -7,6 +12,8 @@ import { openBigProject } from './test-support/bigProject';
 import { renderedInLastCommit } from './test-support/renderCounts';
 
 setupTranslations();
+
+const zoneEntry = { id: 1, name: 'Salon', filename: 'salon', icon: 'house.fill' };
 
 async function keystrokeRenders(zoneCount: number) {
   const project = await openBigProject(zoneCount, 20);
@@ -68,6 +75,46 @@ describe('one keystroke in a device card', () => {
       for (const name of skipped) expect(counts.get(name), name).toBeUndefined();
     } finally {
       project.dispose();
+    }
+  });
+});
+
+describe('deleting the first card', () => {
+  it('renumbers the cards that moved up without drawing their issue lines again', async () => {
+    const folder = makeTempFolder('orlune-renders-');
+    try {
+      const light = (name: string) => ({ name, commands: { digital: { power_on: 1 }, ushort: {} } });
+      const data = { zone_id: 1, room_name: 'R', ws_url: 'ws://h', devices: { lights: ['A', 'B', 'C'].map(light) } };
+      fs.writeFileSync(path.join(folder, 'zones.config.json'), JSON.stringify({ zones: [zoneEntry] }));
+      fs.writeFileSync(path.join(folder, 'salon.json'), JSON.stringify(data));
+      const fake = new FakeNative().answerDialog(folder);
+      const store = createProjectStore(fake.commands);
+      await store.getState().openProject();
+      store.getState().selectItem({ type: 'lights', zoneId: 1 });
+      const commits: Map<string, number>[] = [];
+      const container = document.body.appendChild(document.createElement('div'));
+      render(
+        <Profiler id="page" onRender={() => commits.push(renderedInLastCommit(container))}>
+          <ProjectStoreProvider store={store}>
+            <App />
+          </ProjectStoreProvider>
+        </Profiler>,
+        { container },
+      );
+      const cards = () => [...container.querySelectorAll('.card[data-testid="device-card"]')];
+      fireEvent.click(within(cards()[0] as HTMLElement).getByRole('button'));
+      commits.length = 0;
+      fireEvent.click(within(cards()[0] as HTMLElement).getByRole('button', { name: 'Yes' }));
+      const drawn = (name: string) => commits.reduce((sum, counts) => sum + (counts.get(name) ?? 0), 0);
+      expect(cards().map((card) => card.querySelector('.card-title')!.textContent)).toEqual([
+        '💡 💡 Lights #1',
+        '💡 💡 Lights #2',
+      ]);
+      expect(drawn('ListCardImpl')).toBe(2);
+      expect(drawn('IssueLines')).toBe(0);
+      expect(cards()[1]!.querySelectorAll('.error-text')).toHaveLength(2);
+    } finally {
+      removeTempFolder(folder);
     }
   });
 });
