@@ -1,8 +1,9 @@
 // The channel beside the bare WebKitGTK program of bench/, both in the suite's Xvfb, in one
 // sitting; the medians and their ratios are printed.
 // - greet: the mean of 1,000 sequential greet calls (orlune-configurator-probe --bench-ipc)
-//   beside the floor's mean echo of a small value (floor --ipc), three runs of each, taken in
-//   turns; the goal is a ratio of at most 1.2.
+//   beside the floor's mean echo of a small value (floor --ipc), seven runs of each, taken in
+//   turns (one run spreads by about 15% on a shared machine); the goal is a ratio of at most 1.2,
+//   of the medians and of the runs paired by turn.
 // - 1 MiB: writing then reading a 1 MiB file through the channel in the real window (median of
 //   20 round trips after 2 warm-ups) beside the floor's 1 MiB echo; the goal is at most 1.5.
 // Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
@@ -20,7 +21,7 @@ import { builtExecutable, privateHomeEnv, startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
-const GREET_RUNS = 3;
+const GREET_RUNS = 7;
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 
 interface Stats {
@@ -177,12 +178,13 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
       const fetchMean = median(fetched.map((r) => r.greet_mean));
       const appMean = median(app.map((r) => r.small.mean));
       const floorMean = median(bare.map((r) => r.small.mean));
+      const paired = median(app.map((r, i) => r.small.mean / (bare[i]?.small.mean ?? NaN)));
       const appBig = median(app.map((r) => r.big_1MiB.median));
       const floorBig = median(bare.map((r) => r.big_1MiB.median));
       process.stdout.write(
         `services bench: greet mean ${appMean.toFixed(3)} ms (runs ${app.map((r) => r.small.mean).join(', ')}); ` +
           `floor echo mean ${floorMean.toFixed(3)} ms (runs ${bare.map((r) => r.small.mean).join(', ')}); ` +
-          `ratio ${(appMean / floorMean).toFixed(2)}; 1 MiB greet median ${appBig} ms beside the floor's ` +
+          `ratio ${(appMean / floorMean).toFixed(2)} (paired by turn ${paired.toFixed(2)}); 1 MiB greet median ${appBig} ms beside the floor's ` +
           `1 MiB echo ${floorBig} ms; fetch floor (same wire work) greet mean ${fetchMean.toFixed(3)} ms ` +
           `(runs ${fetched.map((r) => r.greet_mean).join(', ')}; its handler ${median(fetched.map((r) => r.native_us))} µs), ` +
           `ratio to it ${(appMean / fetchMean).toFixed(2)}\n`,
