@@ -35,7 +35,7 @@ std::string system_error_text(int code) {
 struct Builder final : ServiceHost {
   std::string invoke_key = make_invoke_key();
   ServiceRegistry services;
-  AppCommandHandler app_handler = [](CommandCall) { return false; };
+  AppCommandHandler app_handler = [](const CommandCall&) { return false; };
   platform::Platform platform;
   std::unique_ptr<context::PermissionCheck> permissions;  // once the context exists
 

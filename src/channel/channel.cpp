@@ -135,7 +135,8 @@ void Channel::run_command(const ServiceCommand& command, Invocation invocation,
   // The registry outlives the pool's tasks (both live until the process ends), so the handler
   // is taken by reference; the answer goes back through the loop.
   MainLoop* loop = s_.main_loop;
-  s_.tasks->spawn([handler = &command.handler, inv = std::move(invocation), reply, loop]() mutable {
+  s_.tasks->spawn([handler = &command.handler, inv = std::move(invocation),
+                   reply = std::move(reply), loop]() mutable {
     auto outcome = std::make_shared<Outcome>(run_guarded(*handler, inv));
     loop->post([reply, outcome] { reply->send(std::move(*outcome)); });
   });

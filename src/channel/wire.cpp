@@ -190,7 +190,7 @@ HttpAnswer ipc_answer(Outcome outcome) {
         } else if constexpr (std::is_same_v<T, Bytes>) {
           a.headers.emplace_back(std::string(kResponseStatusHeader), "ok");
           a.headers.emplace_back("Content-Type", std::string(kOctets));
-          a.body = std::move(v);  // a file's content: handed on, not copied
+          a.body = std::forward<decltype(v)>(v);  // a file's content: handed on, not copied
         } else {
           a.headers.emplace_back(std::string(kResponseStatusHeader), "error");
           a.headers.emplace_back("Content-Type", std::string(kJson));

@@ -16,10 +16,10 @@ namespace {
 // First part of a body of unknown length; a body that fills it goes on in chunks of
 // kBodyChunk. Calls are mostly small JSON, which then costs one small allocation, also for a
 // burst of them.
-constexpr std::size_t kFirstPart = 4 * 1024;
+constexpr std::size_t kFirstPart = std::size_t{4} * 1024;
 // Parts of a body of unknown length are joined on the loop up to this size, beyond it on a
 // thread of their own (joining 200 MiB takes the loop about a tenth of a second).
-constexpr std::size_t kJoinOnLoop = 4 * 1024 * 1024;
+constexpr std::size_t kJoinOnLoop = std::size_t{4} * 1024 * 1024;
 
 using Done = std::function<void(std::variant<Bytes, std::string>)>;
 
@@ -75,10 +75,10 @@ void finish(std::unique_ptr<BodyRead> r) {
     };
     auto* joined = new Joined{std::unique_ptr<BodyRead>(r), std::string("out of memory")};
     try {
-      joined->body = join(r->parts, r->total);
+      joined->body = join(joined->read->parts, joined->read->total);
     } catch (const std::bad_alloc&) {
     }
-    GMainContext* ctx = r->context;
+    GMainContext* ctx = joined->read->context;
     g_main_context_invoke_full(
         ctx, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {

@@ -634,7 +634,7 @@ void Platform::Impl::on_posted_message(JSCValue* value, WebKitScriptMessageReply
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   call.page_url = uri ? uri : "";
   call.wire.origin = call.page_url;
-  const bool taken = setup.channel->process(std::move(call), [this, id](Outcome outcome) {
+  const bool taken = setup.channel->process(std::move(call), [this, id](const Outcome& outcome) {
     if (auto r = replies.answer(id)) r->send(channel::posted_answer(outcome));
     call_answered();
   });

@@ -151,8 +151,8 @@ TEST(body_reader_test, a_body_in_memory_is_complete_without_a_turn_of_the_loop) 
     std::size_t size;
     bool at_once;
   };
-  for (const Case c : {Case{0, true}, Case{3, true}, Case{64 * 1024, true}, Case{kBodyChunk, true},
-                       Case{2 * kBodyChunk + 1, false}}) {
+  for (const Case c : {Case{0, true}, Case{3, true}, Case{std::size_t{64} * 1024, true},
+                       Case{kBodyChunk, true}, Case{2 * kBodyChunk + 1, false}}) {
     const Bytes data = pattern(c.size);
     auto stream = memory_stream(data);
     std::optional<std::variant<Bytes, std::string>> got;
