@@ -62,6 +62,7 @@ async function clickText(css: string, text: string) {
 }
 async function realClick(el: WebElement) {
   await run('arguments[0].scrollIntoView({ block: "center" })', el);
+  await settle();
   await el.click();
 }
 const settle = () =>
@@ -148,7 +149,8 @@ await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON')
 // - "a join field emptied and filled": the field's text and mark, its glyph, the card's issue
 //   line, the badge's count and the issue panel's heading, as a join keystroke changes them;
 // - "the first card removed": the first card taken out and the titles below renumbered;
-// - "a card added at the end": a copy of the last card put after it.
+// - "a card added at the end": a copy of the last card put after it when it would be drawn,
+//   and the three lines of a new light added to it and to every drawn card of the same name.
 async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: number, rounds: number) {
   if (kind === 'line') await cardField(card, 'Power ON');
   else if (kind === 'delete') {
@@ -199,11 +201,28 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
          if (undo) { parent.insertBefore(first, next); renumber(0); } else { first.remove(); renumber(-1); }
        };
      } else {
+       // A card shows every issue whose path holds its label, so a new light joins the issue
+       // lines of the drawn cards that bear the same name: each gets the new light's three.
+       const nameOf = (c) => c.querySelector('.form-group .form-input').value;
        const last = cards().pop();
        const copy = last.cloneNode(true);
        const title = copy.querySelector('.card-title').firstChild;
        title.data = title.data.replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + 1));
-       change = (undo) => (undo ? copy.remove() : last.after(copy));
+       const lines = (c) => [...c.querySelectorAll('.card-errors .error-text')];
+       const three = lines(last).slice(-3);
+       // The list draws a card only within 1,200 px of the view; a new one further down is a gap.
+       const drawn = last.getBoundingClientRect().bottom < innerHeight + 1200;
+       const namesake = [...cards().filter((c) => nameOf(c) === nameOf(last)), ...(drawn ? [copy] : [])];
+       const extra = namesake.map((c) => [c.querySelector('.card-errors'), three.map((l) => l.cloneNode(true))]);
+       change = (undo) => {
+         if (undo) {
+           if (drawn) copy.remove();
+           for (const [, added] of extra) added.forEach((l) => l.remove());
+         } else {
+           if (drawn) last.after(copy);
+           for (const [block, added] of extra) block.append(...added);
+         }
+       };
      }
      // The field is timed both ways, as keystrokes go; a removal or an addition one way.
      const both = kind === 'line';
@@ -338,11 +357,11 @@ async function breakdown(name: string, field: WebElement | null, values: string[
   if (typeof parts[0]?.[0] === 'string') throw new Error(`${name}: ${String(parts[0][0])}`);
   const changed = parts.pop() as unknown as string;
   const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
-  const total = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b)[
-    Math.floor(parts.length / 2)
-  ]!;
+  const totals = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b);
+  const total = totals[Math.floor(totals.length / 2)]!;
+  const p95 = totals[Math.min(totals.length - 1, Math.floor(0.95 * totals.length))]!;
   console.log(
-    `[real window] ${name}, median parts: script before layout ${median(0).toFixed(1)} ms, forced layout ${median(1).toFixed(1)} ms, script after ${median(2).toFixed(1)} ms, style and layout left ${median(3).toFixed(1)} ms, rest of the frame ${median(4).toFixed(1)} ms (median total ${total.toFixed(1)} ms)`,
+    `[real window] ${name}, median parts: script before layout ${median(0).toFixed(1)} ms, forced layout ${median(1).toFixed(1)} ms, script after ${median(2).toFixed(1)} ms, style and layout left ${median(3).toFixed(1)} ms, rest of the frame ${median(4).toFixed(1)} ms (total: median ${total.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms over ${totals.length})`,
   );
   console.log(`[real window] ${name}, document changes of one: ${changed}`);
 }
