@@ -6,8 +6,13 @@
  * carries the status and CORS headers that the page reads, and the 1 MiB is saved the way a save
  * keeps the old file whole (a temporary in DIR synced to disk, renamed over the file, the folder
  * synced) and read back from that file. native_us is the handler's own mean time per greet.
+ * With --page FOLDER the calls are made from another page instead of the test page: the files of
+ * FOLDER (the editor's built page) are served from the custom scheme, with the editor's rendering
+ * settings, and the loop is injected into that page and starts as the editor's benchmark does
+ * (after load, two frames and 300 ms), so the page's own price per call shows beside the blank one.
+ * --warmup N: the untimed calls before the 1,000 (default 50).
  * Build and run: bench/fetch-floor.sh */
-#define _GNU_SOURCE /* open flags, fsync under -std=c11 */
+#define _GNU_SOURCE /* open flags, fsync, setenv under -std=c11 */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <fcntl.h>
@@ -16,19 +21,20 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-static const char *PAGE =
-"<!doctype html><html><body><script>"
+/* The calls, given `contract` and `warmup`, in both pages. */
+static const char *LOOP =
 "(async function(){ const up = new TextEncoder().encode('x'.repeat(1048576)); const T=[], W=[], R=[], G=[];"
-" const contract = location.hash === '#contract';"
 " const post = (k, body, h) => fetch('bipc://localhost/' + k, {method:'POST', body, headers: h});"
 " const status = (r) => { if (contract && (r.headers.get('X-Status') !== 'ok' || !r.headers.get('Content-Type'))) throw new Error('no status'); return r; };"
-" for (let i=0;i<50;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await status(r).text(); }"
+" for (let i=0;i<warmup;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await status(r).text(); }"
 " let t0=performance.now(); for (let i=0;i<1000;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); JSON.parse(await status(r).text()); } const gm=(performance.now()-t0)/1000;"
 " for (let i=0;i<22;i++){ const a=performance.now(); const r1 = await post('w', up, {'Content-Type':'application/octet-stream'}); await status(r1).text(); const b=performance.now();"
 "   const r2 = await post('r', '{}', {'Content-Type':'application/json'}); const buf = await status(r2).arrayBuffer(); new TextDecoder().decode(buf); const c=performance.now(); if (i>=2){T.push(c-a);W.push(b-a);R.push(c-b);} }"
 " const med=a=>a.slice().sort((x,y)=>x-y)[a.length>>1];"
-" document.title='BARE '+JSON.stringify({greet_mean:gm, wr_median:med(T), w:med(W), r:med(R)}); })();"
-"</script></body></html>";
+" document.title='BARE '+JSON.stringify({greet_mean:gm, wr_median:med(T), w:med(W), r:med(R), warmup}); })()"
+".catch((e) => { document.title = 'BARE ' + JSON.stringify({error: String(e)}); });";
+static char *PAGE;
+static const char *PAGE_DIR = NULL; /* --page: the folder served instead of PAGE */
 static guint8 *BIG; static gsize BIGN = 1048576;
 static const char *DIR_ = NULL; /* --contract: where the 1 MiB is saved */
 static double greet_us; static int greets;
@@ -58,7 +64,22 @@ static guint8 *load(gsize *n){
   if (!g_file_get_contents(path, &data, n, NULL)) { *n = 0; return (guint8 *)g_strdup(""); }
   return (guint8 *)data;
 }
-static void app_cb(WebKitURISchemeRequest *req, gpointer ud){ (void)ud; finish(req, (guint8 *)PAGE, strlen(PAGE), "text/html", NULL); }
+static const char *content_type(const char *path){
+  static const char *const types[][2] = {{".css", "text/css"}, {".js", "text/javascript"}, {".jpg", "image/jpeg"},
+    {".png", "image/png"}, {".svg", "image/svg+xml"}, {".json", "application/json"}};
+  const char *dot = strrchr(path, '.');
+  for (size_t i = 0; dot && i < sizeof types / sizeof types[0]; i++) if (strcmp(dot, types[i][0]) == 0) return types[i][1];
+  return "text/html";
+}
+static void app_cb(WebKitURISchemeRequest *req, gpointer ud){
+  (void)ud;
+  if (!PAGE_DIR) { finish(req, (guint8 *)PAGE, strlen(PAGE), "text/html", NULL); return; }
+  const char *path = webkit_uri_scheme_request_get_path(req);
+  if (!path || !*path || strcmp(path, "/") == 0 || strstr(path, "..")) path = "/index.html";
+  gchar *file = g_strconcat(PAGE_DIR, path, NULL), *data = NULL; gsize n = 0;
+  if (!g_file_get_contents(file, &data, &n, NULL)) { data = g_strdup(""); n = 0; }
+  finish(req, (guint8 *)data, n, content_type(file), g_free); g_free(file);
+}
 static void ipc_cb(WebKitURISchemeRequest *req, gpointer ud){
   (void)ud; double t0 = now_us(); const char *path = webkit_uri_scheme_request_get_path(req);
   GInputStream *body = webkit_uri_scheme_request_get_http_body(req);
@@ -77,8 +98,17 @@ static void ipc_cb(WebKitURISchemeRequest *req, gpointer ud){
 static void title_cb(WebKitWebView *v, GParamSpec *p, gpointer ud){ (void)p;(void)ud; const char *t = webkit_web_view_get_title(v); if (t && strncmp(t,"BARE ",5)==0){ size_t n = strlen(t);
   printf("%.*s,\"native_us\":%.1f}\n", (int)(n - 1), t, greets ? greet_us / greets : 0.0); fflush(stdout); gtk_main_quit(); } }
 int main(int argc, char **argv){
+  int warmup = 50;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (strcmp(argv[i], "--contract") == 0) DIR_ = argv[i + 1];
+    else if (strcmp(argv[i], "--page") == 0) PAGE_DIR = argv[i + 1];
+    else if (strcmp(argv[i], "--warmup") == 0) warmup = atoi(argv[i + 1]);
+  }
+  /* What the editor sets for itself when compositing is off (src/platform/render_env.h). */
+  if (PAGE_DIR) { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); setenv("GDK_GL", "disable", 0); }
   gtk_init(&argc, &argv); BIG = g_malloc(BIGN); memset(BIG, 'x', BIGN);
-  if (argc > 2 && strcmp(argv[1], "--contract") == 0) DIR_ = argv[2];
+  gchar *loop = g_strdup_printf("(function(){ const contract = %s, warmup = %d; %s })();", DIR_ ? "true" : "false", warmup, LOOP);
+  PAGE = g_strconcat("<!doctype html><html><body><script>", loop, "</script></body></html>", NULL);
   GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL); gtk_window_set_default_size(GTK_WINDOW(win), 1200, 800);
   WebKitWebContext *ctx = webkit_web_context_get_default();
   WebKitSecurityManager *sm = webkit_web_context_get_security_manager(ctx);
@@ -86,9 +116,19 @@ int main(int argc, char **argv){
   webkit_security_manager_register_uri_scheme_as_secure(sm, "bapp"); webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, "bapp");
   webkit_web_context_register_uri_scheme(ctx, "bapp", app_cb, NULL, NULL);
   webkit_web_context_register_uri_scheme(ctx, "bipc", ipc_cb, NULL, NULL);
-  GtkWidget *wv = webkit_web_view_new_with_context(ctx);
+  WebKitUserContentManager *ucm = webkit_user_content_manager_new();
+  WebKitSettings *settings = webkit_settings_new();
+  if (PAGE_DIR) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    gchar *start = g_strdup_printf("window.addEventListener('load', function () { requestAnimationFrame(function () {"
+      " requestAnimationFrame(function () { setTimeout(function () { %s }, 300); }); }); });", loop);
+    WebKitUserScript *script = webkit_user_script_new(start, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
+    webkit_user_content_manager_add_script(ucm, script); webkit_user_script_unref(script); g_free(start);
+  }
+  GtkWidget *wv = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, "settings", settings, NULL));
   g_signal_connect(wv, "notify::title", G_CALLBACK(title_cb), NULL);
   gtk_container_add(GTK_CONTAINER(win), wv);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(wv), DIR_ ? "bapp://localhost/index.html#contract" : "bapp://localhost/index.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(wv), "bapp://localhost/index.html");
   gtk_widget_show_all(win); gtk_main(); return 0;
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/seams.h"
 
@@ -25,10 +26,17 @@ Seams read_seams(int argc, char** argv) {
   return s;
 }
 
-// 50 warm-up and 1,000 timed sequential greet calls, then 20 (+2 warm-up) calls with a 1 MiB
-// name; the result goes to the page title, which the probe prints as a BENCH_IPC line.
+// 50 warm-up (ORLUNE_BENCH_WARMUP=N: N) and 1,000 timed sequential greet calls, then 20 (+2
+// warm-up) calls with a 1 MiB name; the result goes to the page title, which the probe prints as
+// a BENCH_IPC line.
 std::string bench_ipc_script() {
-  return R"js(
+  long warmup = 50;
+  if (const char* w = std::getenv("ORLUNE_BENCH_WARMUP")) {
+    char* end = nullptr;
+    const long n = std::strtol(w, &end, 10);
+    if (end != w && *end == '\0' && n >= 0 && n <= 1000000) warmup = n;
+  }
+  return "(function () { var WARMUP = " + std::to_string(warmup) + ";" + R"js(
 (function () {
   function stats(a) {
     var s = a.slice().sort(function (x, y) { return x - y; });
@@ -38,7 +46,7 @@ std::string bench_ipc_script() {
   }
   async function runIpc() {
     var invoke = window.__ORLUNE_BRIDGE__.invoke;
-    var WARMUP = 50, N = 1000;
+    var N = 1000;
     for (var i = 0; i < WARMUP; i++) await invoke('greet', { name: 'bench' });
     var lat = new Array(N), t0 = performance.now();
     for (var j = 0; j < N; j++) {
@@ -56,7 +64,7 @@ std::string bench_ipc_script() {
       if (typeof br !== 'string' || br.length < 1048576) bigOk = false;
     }
     var res = { transport: 'orlune-ipc', small: Object.assign(stats(lat), { total_ms: total, mean_from_total_ms: total / N }),
-                big_1MiB: Object.assign(stats(blat), { ok: bigOk }) };
+                big_1MiB: Object.assign(stats(blat), { ok: bigOk }), warmup: WARMUP };
     document.title = 'BENCH_IPC ' + JSON.stringify(res);
   }
   window.addEventListener('load', function () {
@@ -64,6 +72,7 @@ std::string bench_ipc_script() {
       runIpc().catch(function (e) { document.title = 'BENCH_IPC ' + JSON.stringify({ error: String(e) }); });
     }, 300); }); });
   });
+})();
 })();
 )js";
 }

@@ -9,11 +9,15 @@
 // Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
 // in a bare program that does the work the channel cannot leave out (the status and CORS headers
 // the page reads, the 1 MiB saved through a synced temporary and read back), the platform's own
-// price of that work.
+// price of that work. greet runs it twice: on its own blank page, and with --page on the editor's
+// built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
+// settings, so what this page costs per call in any program shows beside ours.
+// greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
+// untimed calls every program makes before its 1,000); the headline is the first count's line.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
 // One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, bench, describe, inject } from 'vitest';
@@ -21,7 +25,7 @@ import { builtExecutable, privateHomeEnv, startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
-const GREET_RUNS = 7;
+const GREET_RUNS = Number(process.env.ORLUNE_GREET_RUNS ?? 7);
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 
 interface Stats {
@@ -75,6 +79,7 @@ async function channelRoundTrips(): Promise<Stats> {
 interface IpcLine {
   small: Stats & { mean: number };
   big_1MiB: Stats;
+  warmup?: number;
   error?: string;
 }
 
@@ -85,6 +90,7 @@ interface FetchLine {
   w: number;
   r: number;
   native_us: number;
+  warmup: number;
 }
 
 let floorDir: string | undefined;
@@ -94,6 +100,21 @@ function floorExecutable(): string {
     execFileSync('bash', [join(FLOOR_DIR, 'build-floor.sh'), floorDir], { stdio: 'ignore' });
   }
   return join(floorDir, 'floor');
+}
+// The floor's page fixes its warm-up at 50 calls: another count is built from a copy of it.
+function floorWithWarmup(warmup: number): string {
+  if (warmup === 50) return floorExecutable();
+  const dir = join(dirname(floorExecutable()), `warmup-${warmup}`);
+  const exe = join(dir, 'out', 'floor');
+  if (existsSync(exe)) return exe;
+  mkdirSync(join(dir, 'page'), { recursive: true });
+  for (const f of ['build-floor.sh', 'floor.c']) copyFileSync(join(FLOOR_DIR, f), join(dir, f));
+  const page = readFileSync(join(FLOOR_DIR, 'page', 'page.html'), 'utf8');
+  const changed = page.replace('var WARMUP = 50,', `var WARMUP = ${warmup},`);
+  if (changed === page) throw new Error("the floor's page no longer says 'var WARMUP = 50,'");
+  writeFileSync(join(dir, 'page', 'page.html'), changed);
+  execFileSync('bash', [join(dir, 'build-floor.sh'), join(dir, 'out')], { stdio: 'ignore' });
+  return exe;
 }
 function fetchFloorExecutable(): string {
   const exe = join(dirname(floorExecutable()), 'fetch-floor');
@@ -117,10 +138,10 @@ afterAll(() => {
 
 // Runs a program that measures itself until it prints its BENCH_IPC (or fetch-floor's BARE) line,
 // in a home of its own.
-async function resultLine(exe: string, args: string[]): Promise<unknown> {
+async function resultLine(exe: string, args: string[], env: Record<string, string> = {}): Promise<unknown> {
   const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
   const child = spawn(exe, args, {
-    env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home) },
+    env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home), ...env },
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   try {
@@ -147,13 +168,14 @@ async function resultLine(exe: string, args: string[]): Promise<unknown> {
   }
 }
 
-const ipcLine = async (exe: string, args: string[]) => (await resultLine(exe, args)) as IpcLine;
+const ipcLine = async (exe: string, args: string[], env?: Record<string, string>) =>
+  (await resultLine(exe, args, env)) as IpcLine;
 
 // The bare fetch program with the contract's work; its 1 MiB files live in a folder of its own.
-async function fetchLine(): Promise<FetchLine> {
+async function fetchLine(extra: string[] = []): Promise<FetchLine> {
   const files = mkdtempSync(join(tmpdir(), 'orlune-bench-fetch-'));
   try {
-    return (await resultLine(fetchFloorExecutable(), ['--contract', files])) as FetchLine;
+    return (await resultLine(fetchFloorExecutable(), ['--contract', files, ...extra])) as FetchLine;
   } finally {
     rmSync(files, { recursive: true, force: true });
   }
@@ -166,29 +188,52 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
     'greet: mean of 1,000 sequential calls beside the floor echo',
     async () => {
       const probe = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
-      const floor = floorExecutable();
-      const app: IpcLine[] = [];
-      const bare: IpcLine[] = [];
-      const fetched: FetchLine[] = [];
+      const pageDir = resolve(process.env.ORLUNE_PAGE_DIR ?? join(dirname(probe), 'page'));
+      if (!existsSync(join(pageDir, 'index.html'))) throw new Error(`no built page in ${pageDir}`);
+      const warmups = (process.env.ORLUNE_GREET_WARMUPS ?? '50,1000').split(',').map(Number);
+      if (warmups.some((w) => !Number.isInteger(w) || w < 0)) throw new Error('ORLUNE_GREET_WARMUPS: counts');
+      const runs = warmups.map(() => ({
+        app: [] as IpcLine[],
+        bare: [] as IpcLine[],
+        fetched: [] as FetchLine[],
+        onPage: [] as FetchLine[],
+      }));
+      // Every program at every count within one turn, so a slower stretch of the machine is shared.
       for (let i = 0; i < GREET_RUNS; i++) {
-        bare.push(await ipcLine(floor, ['--ipc']));
-        app.push(await ipcLine(probe, ['--bench-ipc']));
-        fetched.push(await fetchLine());
+        for (const [k, warmup] of warmups.entries()) {
+          const r = runs[k]!;
+          const count = ['--warmup', String(warmup)];
+          r.bare.push(await ipcLine(floorWithWarmup(warmup), ['--ipc']));
+          r.app.push(await ipcLine(probe, ['--bench-ipc'], { ORLUNE_BENCH_WARMUP: String(warmup) }));
+          r.fetched.push(await fetchLine(count));
+          r.onPage.push(await fetchLine([...count, '--page', pageDir]));
+        }
       }
-      const fetchMean = median(fetched.map((r) => r.greet_mean));
-      const appMean = median(app.map((r) => r.small.mean));
-      const floorMean = median(bare.map((r) => r.small.mean));
-      const paired = median(app.map((r, i) => r.small.mean / (bare[i]?.small.mean ?? NaN)));
-      const appBig = median(app.map((r) => r.big_1MiB.median));
-      const floorBig = median(bare.map((r) => r.big_1MiB.median));
-      process.stdout.write(
-        `services bench: greet mean ${appMean.toFixed(3)} ms (runs ${app.map((r) => r.small.mean).join(', ')}); ` +
-          `floor echo mean ${floorMean.toFixed(3)} ms (runs ${bare.map((r) => r.small.mean).join(', ')}); ` +
-          `ratio ${(appMean / floorMean).toFixed(2)} (paired by turn ${paired.toFixed(2)}); 1 MiB greet median ${appBig} ms beside the floor's ` +
-          `1 MiB echo ${floorBig} ms; fetch floor (same wire work) greet mean ${fetchMean.toFixed(3)} ms ` +
-          `(runs ${fetched.map((r) => r.greet_mean).join(', ')}; its handler ${median(fetched.map((r) => r.native_us))} µs), ` +
-          `ratio to it ${(appMean / fetchMean).toFixed(2)}\n`,
-      );
+      for (const [k, warmup] of warmups.entries()) {
+        const { app, bare, fetched, onPage } = runs[k]!;
+        for (const r of app) if (r.warmup !== warmup) throw new Error(`the probe warmed up ${r.warmup} times`);
+        for (const r of [...fetched, ...onPage])
+          if (r.warmup !== warmup) throw new Error(`fetch-floor warmed up ${r.warmup} times`);
+        const fetchMean = median(fetched.map((r) => r.greet_mean));
+        const pageMean = median(onPage.map((r) => r.greet_mean));
+        const appMean = median(app.map((r) => r.small.mean));
+        const floorMean = median(bare.map((r) => r.small.mean));
+        const paired = median(app.map((r, i) => r.small.mean / (bare[i]?.small.mean ?? NaN)));
+        const pairedPage = median(app.map((r, i) => r.small.mean / (onPage[i]?.greet_mean ?? NaN)));
+        const appBig = median(app.map((r) => r.big_1MiB.median));
+        const floorBig = median(bare.map((r) => r.big_1MiB.median));
+        const list = (a: number[]) => a.map((x) => x.toFixed(3)).join(', ');
+        process.stdout.write(
+          `services bench (${warmup} warm-up calls): greet mean ${appMean.toFixed(3)} ms (runs ${list(app.map((r) => r.small.mean))}); ` +
+            `floor echo mean ${floorMean.toFixed(3)} ms (runs ${list(bare.map((r) => r.small.mean))}); ` +
+            `ratio ${(appMean / floorMean).toFixed(2)} (paired by turn ${paired.toFixed(2)}); 1 MiB greet median ${appBig} ms beside the floor's ` +
+            `1 MiB echo ${floorBig} ms; fetch floor (same wire work) greet mean ${fetchMean.toFixed(3)} ms ` +
+            `(runs ${list(fetched.map((r) => r.greet_mean))}; its handler ${median(fetched.map((r) => r.native_us))} µs), ` +
+            `ratio to it ${(appMean / fetchMean).toFixed(2)}; the same on the editor's page ${pageMean.toFixed(3)} ms ` +
+            `(runs ${list(onPage.map((r) => r.greet_mean))}; ${(pageMean / floorMean).toFixed(2)}x the echo), ` +
+            `ours to it ${(appMean / pageMean).toFixed(2)} (paired by turn ${pairedPage.toFixed(2)})\n`,
+        );
+      }
     },
     { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
   );
