@@ -9,6 +9,7 @@ import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, bench, describe } from 'vitest';
 import { emptyLight as light, fixedLabel as label } from '../../ui/model/fixtures';
+import { OVERSCAN_PX } from '../../ui/shared/windowing';
 import { startInFrench } from './harness';
 
 const mixed = {
@@ -166,7 +167,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     await settle();
   }
   const times = await app.driver.executeAsyncScript<number[]>(
-    `const [kind, card, rounds, done] = arguments;
+    `const [kind, card, rounds, overscan, done] = arguments;
      const frame = (then) => requestAnimationFrame(() => setTimeout(then));
      const cards = () => [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')];
      const titled = (n) => cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + n));
@@ -210,8 +211,8 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
        title.data = title.data.replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + 1));
        const lines = (c) => [...c.querySelectorAll('.card-errors .error-text')];
        const three = lines(last).slice(-3);
-       // The list draws a card only within 1,200 px of the view; a new one further down is a gap.
-       const drawn = last.getBoundingClientRect().bottom < innerHeight + 1200;
+       // The list draws a card only within its overscan of the view; a new one further down is a gap.
+       const drawn = last.getBoundingClientRect().bottom < innerHeight + overscan;
        const namesake = [...cards().filter((c) => nameOf(c) === nameOf(last)), ...(drawn ? [copy] : [])];
        const extra = namesake.map((c) => [c.querySelector('.card-errors'), three.map((l) => l.cloneNode(true))]);
        change = (undo) => {
@@ -242,6 +243,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     kind,
     card,
     rounds,
+    OVERSCAN_PX,
   );
   const sorted = [...times].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
