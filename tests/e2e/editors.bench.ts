@@ -44,12 +44,25 @@ await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
 await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);
 
 // Every input and click is timed to a task queued from the next frame, under the current label.
+// A real click is also split: from its time stamp to its first listener (the engine's delivery),
+// the listeners (the page's update, render and commit run in them), the wait for the next
+// frame, and that frame until the task (style, layout, size reports, paint).
 await run(`
-  window.__times = {}; window.__label = 'none';
+  window.__times = {}; window.__splits = {}; window.__label = 'none';
   for (const type of ['input', 'click']) document.addEventListener(type, (event) => {
     const start = event.timeStamp, label = window.__label;
     requestAnimationFrame(() => setTimeout(() => (window.__times[label] ??= []).push(performance.now() - start)));
   }, true);
+  let reached = 0;
+  window.addEventListener('click', () => (reached = performance.now()), true);
+  window.addEventListener('click', (event) => {
+    const label = window.__label, start = event.timeStamp, at = reached, end = performance.now();
+    if (label === 'none' || !event.isTrusted) return;
+    requestAnimationFrame(() => {
+      const frame = performance.now();
+      setTimeout(() => (window.__splits[label] ??= []).push([at - start, end - at, frame - end, performance.now() - frame]));
+    });
+  });
 `);
 const setLabel = (name: string) => run('window.__label = arguments[0]', name);
 
@@ -439,6 +452,15 @@ for (const [name, values] of Object.entries(times)) {
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
   console.log(
     `[real window] ${name}: median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${at(1).toFixed(1)} ms over ${sorted.length}`,
+  );
+}
+
+// The clock counts whole milliseconds here: means over the clicks say more than medians.
+const splits = (await run('return window.__splits')) as Record<string, number[][]>;
+for (const [name, values] of Object.entries(splits)) {
+  const mean = (k: number) => (values.reduce((s, v) => s + v[k]!, 0) / values.length).toFixed(1);
+  console.log(
+    `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
   );
 }
 

@@ -215,4 +215,36 @@ describe('long device lists where the engine reports size changes', () => {
     expect(drawn(ed)).toContain(101);
     expect(reads).toHaveBeenCalled();
   });
+
+  it.each([
+    ['added', '💡 Ajouter une lumière', 301, 301],
+    ['moved up by a removal', 'Oui', 298, 299],
+  ] as const)('measures a card %s on the report after the click, not in it', async (_, button, tall, count) => {
+    // Cards measure 300 px but for the one at position `tall` after the click, which measures 500.
+    const ed = await openLong('lights', 300);
+    let clicked = false;
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      if (!this.hasAttribute('data-window-key')) return 0;
+      const n = Number(this.querySelector('.card-title')!.textContent!.split('#').pop());
+      return clicked && n === tall ? 500 : 300;
+    });
+    report();
+    const end = LIST_TOP + 300 * 300;
+    scrollTo(ed, end);
+    if (button === 'Oui')
+      fireEvent.click(within(cardNumbered(ed, 1 + drawn(ed)[0]!)).getByRole('button', { name: '🗑️' }));
+    report();
+    const reads = vi.mocked(Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'offsetHeight')!.get!);
+    reads.mockClear();
+    clicked = true;
+    fireEvent.click(within(ed.panel()).getByRole('button', { name: button }));
+    expect(drawn(ed)).toContain(tall);
+    expect(reads).not.toHaveBeenCalled();
+    report();
+    expect(reads).toHaveBeenCalled();
+    // Out of view again, the card's gap holds its own height, not the others'.
+    scrollTo(ed, 0);
+    expect(drawn(ed)).not.toContain(tall);
+    expect(gapTotal(ed)).toBe((count - drawn(ed).length) * 300 + 200);
+  });
 });

@@ -162,13 +162,20 @@ export function useCardWindow(
   // engine reports size changes, the list is measured when other cards are drawn, and otherwise
   // only when its box changes size, which is reported once the frame's layout is done: a
   // keystroke that moves no card reads no layout at all. Without the reports, after every render.
+  // A card added or removed always changes the list's height, so the report measures it, within
+  // the same frame and after the one layout the frame does anyway: forced here, in the click,
+  // that layout would be done twice.
   const observer = useRef<ResizeObserver | null>(null);
   const measuredFor = useRef<string | null>(null);
   const drawnFor = useRef('');
+  const countFor = useRef(keys.length);
   useLayoutEffect(() => {
     if (!windowed) return;
+    const recounted = countFor.current !== keys.length;
+    countFor.current = keys.length;
     if (observer.current !== null && measuredFor.current === drawnFor.current) return;
     measuredFor.current = drawnFor.current;
+    if (observer.current !== null && recounted) return;
     measure();
   });
   useLayoutEffect(() => {
