@@ -9,10 +9,10 @@
 // Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
 // in a bare program that does the work the channel cannot leave out (the status and CORS headers
 // the page reads, the 1 MiB saved through a synced temporary and read back), the platform's own
-// price of that work. greet runs it twice: on its own blank page, and with --page on the editor's
-// built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
-// settings, so what this page costs per call in any program shows beside ours; and a third time
-// on that page with --bridge (the editor's bridge script, ORLUNE_BRIDGE_JS, making the calls, and
+// price of that work. greet runs it three times: on its own blank page; with --page on the
+// editor's built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
+// settings, so what this page costs per call in any program shows beside ours; and on that page
+// with --bridge (the editor's bridge script, ORLUNE_BRIDGE_JS, making the calls, and
 // a handler making the editor's engine calls for each request and answer but none of the channel's
 // own logic), so what is left beside ours is our native code and process, not the wire work.
 // greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
