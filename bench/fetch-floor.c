@@ -11,6 +11,13 @@
  * settings, and the loop is injected into that page and starts as the editor's benchmark does
  * (after load, two frames and 300 ms), so the page's own price per call shows beside the blank one.
  * --warmup N: the untimed calls before the 1,000 (default 50).
+ * With --bridge FILE (the editor's bridge script, src/channel/bridge.js) the greets go through
+ * that script's invoke, over the editor's IPC scheme name, to a handler that makes the editor's
+ * engine calls: method, URL, every request header, the calling view, the body read without
+ * blocking into a buffer of the announced length, and an answer of the editor's size, status and
+ * headers from a GBytes stream. Of the channel's own logic only the key comparison is kept (no
+ * reading of the call, permissions or routing), so what is left between this and the editor is
+ * the editor's own native code and process, not the engine's price of the wire work.
  * Build and run: bench/fetch-floor.sh */
 #define _GNU_SOURCE /* open flags, fsync, setenv under -std=c11 */
 #include <gtk/gtk.h>
@@ -21,18 +28,26 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-/* The calls, given `contract` and `warmup`, in both pages. */
+/* The calls, given `contract` and `warmup`, in both pages; the two %s are one untimed and one
+ * timed greet. */
 static const char *LOOP =
 "(async function(){ const up = new TextEncoder().encode('x'.repeat(1048576)); const T=[], W=[], R=[], G=[];"
 " const post = (k, body, h) => fetch('bipc://localhost/' + k, {method:'POST', body, headers: h});"
 " const status = (r) => { if (contract && (r.headers.get('X-Status') !== 'ok' || !r.headers.get('Content-Type'))) throw new Error('no status'); return r; };"
-" for (let i=0;i<warmup;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await status(r).text(); }"
-" let t0=performance.now(); for (let i=0;i<1000;i++){ const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); JSON.parse(await status(r).text()); } const gm=(performance.now()-t0)/1000;"
+" for (let i=0;i<warmup;i++){ %s }"
+" let t0=performance.now(); for (let i=0;i<1000;i++){ %s } const gm=(performance.now()-t0)/1000;"
 " for (let i=0;i<22;i++){ const a=performance.now(); const r1 = await post('w', up, {'Content-Type':'application/octet-stream'}); await status(r1).text(); const b=performance.now();"
 "   const r2 = await post('r', '{}', {'Content-Type':'application/json'}); const buf = await status(r2).arrayBuffer(); new TextDecoder().decode(buf); const c=performance.now(); if (i>=2){T.push(c-a);W.push(b-a);R.push(c-b);} }"
 " const med=a=>a.slice().sort((x,y)=>x-y)[a.length>>1];"
 " document.title='BARE '+JSON.stringify({greet_mean:gm, wr_median:med(T), w:med(W), r:med(R), warmup}); })()"
 ".catch((e) => { document.title = 'BARE ' + JSON.stringify({error: String(e)}); });";
+static const char *FETCH_GREET[2] = {
+  "const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); await status(r).text();",
+  "const r = await post('g', JSON.stringify({name:'bench'}), {'Content-Type':'application/json','X-A':'1','X-B':'2','X-C':'k'}); JSON.parse(await status(r).text());"};
+static const char *BRIDGE_GREET[2] = {
+  "await window.__ORLUNE_BRIDGE__.invoke('greet', {name:'bench'});",
+  "const g = await window.__ORLUNE_BRIDGE__.invoke('greet', {name:'bench'}); if (typeof g !== 'string' || g.indexOf('bench') < 0) throw new Error('bad greet reply');"};
+static const char *BRIDGE_KEY = "BenchInvokeKey012345";
 static char *PAGE;
 static const char *PAGE_DIR = NULL; /* --page: the folder served instead of PAGE */
 static guint8 *BIG; static gsize BIGN = 1048576;
@@ -50,6 +65,54 @@ static void finish(WebKitURISchemeRequest *req, guint8 *data, gsize n, const cha
   webkit_uri_scheme_response_set_http_headers(resp, h);
   webkit_uri_scheme_request_finish_with_response(req, resp);
   g_object_unref(resp); g_object_unref(s);
+}
+/* The editor's answer: its status and headers, from a GBytes stream of known length. */
+static void finish_as_editor(WebKitURISchemeRequest *req, const char *text){
+  GBytes *bytes = g_bytes_new(text, strlen(text));
+  GInputStream *s = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse *resp = webkit_uri_scheme_response_new(s, (gint64)g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_status(resp, 200, NULL);
+  SoupMessageHeaders *h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(h, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(h, "Access-Control-Expose-Headers", "Orlune-Response-Status");
+  soup_message_headers_append(h, "Orlune-Response-Status", "ok");
+  soup_message_headers_append(h, "Content-Type", "application/json");
+  webkit_uri_scheme_response_set_content_type(resp, "application/json");
+  webkit_uri_scheme_response_set_http_headers(resp, h);
+  webkit_uri_scheme_request_finish_with_response(req, resp);
+  g_object_unref(resp); g_object_unref(s);
+}
+/* A greet taken as the editor takes a call: the same engine calls, none of the channel's logic. */
+static void editor_ipc_cb(WebKitURISchemeRequest *req, gpointer ud){
+  (void)ud; double t0 = now_us();
+  const char *method = webkit_uri_scheme_request_get_http_method(req);
+  gchar *uri = g_strdup(webkit_uri_scheme_request_get_uri(req));
+  GPtrArray *copy = g_ptr_array_new_with_free_func(g_free); gsize length = 0; gboolean keyed = FALSE;
+  SoupMessageHeaders *h = webkit_uri_scheme_request_get_http_headers(req);
+  if (h) {
+    SoupMessageHeadersIter it; const char *name, *value; soup_message_headers_iter_init(&it, h);
+    while (soup_message_headers_iter_next(&it, &name, &value)) {
+      g_ptr_array_add(copy, g_strdup(name)); g_ptr_array_add(copy, g_strdup(value));
+      if (g_ascii_strcasecmp(name, "Content-Length") == 0) length = (gsize)g_ascii_strtoull(value, NULL, 10);
+      if (g_ascii_strcasecmp(name, "Orlune-Invoke-Key") == 0) keyed = strcmp(value, BRIDGE_KEY) == 0;
+    }
+  }
+  GInputStream *body = strcmp(method ? method : "", "POST") == 0 ? webkit_uri_scheme_request_get_http_body(req) : NULL;
+  guint8 *buf = g_malloc(length ? length : 4096); gsize cap = length ? length : 4096, got = 0;
+  if (body && G_IS_POLLABLE_INPUT_STREAM(body)) {
+    for (;;) {
+      if (got == cap) { cap *= 2; buf = g_realloc(buf, cap); }
+      gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(body), buf + got, cap - got, NULL, NULL);
+      if (n <= 0) break;
+      got += (gsize)n;
+    }
+  }
+  if (body) g_object_unref(body);
+  gboolean ours = webkit_uri_scheme_request_get_web_view(req) != NULL;
+  finish_as_editor(req, keyed && ours && got > 0 ? "\"Hello, bench! Greetings from the native app!\"" : "\"refused\"");
+  g_free(buf); g_ptr_array_unref(copy); g_free(uri);
+  greet_us += now_us() - t0; greets++;
 }
 /* A save that keeps the old file whole: temporary, synced, renamed over the file, folder synced. */
 static void save(const guint8 *data, gsize n){
@@ -98,16 +161,28 @@ static void ipc_cb(WebKitURISchemeRequest *req, gpointer ud){
 static void title_cb(WebKitWebView *v, GParamSpec *p, gpointer ud){ (void)p;(void)ud; const char *t = webkit_web_view_get_title(v); if (t && strncmp(t,"BARE ",5)==0){ size_t n = strlen(t);
   printf("%.*s,\"native_us\":%.1f}\n", (int)(n - 1), t, greets ? greet_us / greets : 0.0); fflush(stdout); gtk_main_quit(); } }
 int main(int argc, char **argv){
-  int warmup = 50;
+  int warmup = 50; const char *bridge_file = NULL;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--contract") == 0) DIR_ = argv[i + 1];
     else if (strcmp(argv[i], "--page") == 0) PAGE_DIR = argv[i + 1];
     else if (strcmp(argv[i], "--warmup") == 0) warmup = atoi(argv[i + 1]);
+    else if (strcmp(argv[i], "--bridge") == 0) bridge_file = argv[i + 1];
   }
+  gchar *bridge = NULL;
+  if (bridge_file) {
+    gchar *source = NULL, *key = g_strdup_printf("\"%s\"", BRIDGE_KEY);
+    if (!g_file_get_contents(bridge_file, &source, NULL, NULL) || !strstr(source, "__ORLUNE_INVOKE_KEY__")) {
+      fprintf(stderr, "fetch-floor: no bridge script in %s\n", bridge_file); return 2;
+    }
+    gchar **halves = g_strsplit(source, "__ORLUNE_INVOKE_KEY__", 2);
+    bridge = g_strjoin(key, halves[0], halves[1], NULL); g_strfreev(halves); g_free(source); g_free(key);
+  }
+  const char **greet = bridge ? BRIDGE_GREET : FETCH_GREET;
   /* What the editor sets for itself when compositing is off (src/platform/render_env.h). */
   if (PAGE_DIR) { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); setenv("GDK_GL", "disable", 0); }
   gtk_init(&argc, &argv); BIG = g_malloc(BIGN); memset(BIG, 'x', BIGN);
-  gchar *loop = g_strdup_printf("(function(){ const contract = %s, warmup = %d; %s })();", DIR_ ? "true" : "false", warmup, LOOP);
+  gchar *calls = g_strdup_printf(LOOP, greet[0], greet[1]);
+  gchar *loop = g_strdup_printf("(function(){ const contract = %s, warmup = %d; %s })();", DIR_ ? "true" : "false", warmup, calls);
   PAGE = g_strconcat("<!doctype html><html><body><script>", loop, "</script></body></html>", NULL);
   GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL); gtk_window_set_default_size(GTK_WINDOW(win), 1200, 800);
   WebKitWebContext *ctx = webkit_web_context_get_default();
@@ -116,7 +191,16 @@ int main(int argc, char **argv){
   webkit_security_manager_register_uri_scheme_as_secure(sm, "bapp"); webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, "bapp");
   webkit_web_context_register_uri_scheme(ctx, "bapp", app_cb, NULL, NULL);
   webkit_web_context_register_uri_scheme(ctx, "bipc", ipc_cb, NULL, NULL);
+  if (bridge) {
+    webkit_security_manager_register_uri_scheme_as_secure(sm, "orlune-ipc"); webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, "orlune-ipc");
+    webkit_web_context_register_uri_scheme(ctx, "orlune-ipc", editor_ipc_cb, NULL, NULL);
+  }
   WebKitUserContentManager *ucm = webkit_user_content_manager_new();
+  if (bridge) {
+    WebKitUserScript *script = webkit_user_script_new(bridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
+    webkit_user_content_manager_add_script(ucm, script); webkit_user_script_unref(script);
+  }
   WebKitSettings *settings = webkit_settings_new();
   if (PAGE_DIR) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

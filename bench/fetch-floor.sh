@@ -4,8 +4,10 @@
 # native_us (the handler's mean time per greet). With --contract the answers carry the headers
 # the editor's channel must send and the 1 MiB is saved to disk and read back as the editor does.
 # Any further arguments go to the program: --page FOLDER (the calls made from that page, e.g.
-# build-release/page, with the editor's rendering settings), --warmup N (untimed calls, default 50).
-# Usage: bench/fetch-floor.sh [N] [--contract] [--page FOLDER] [--warmup N]
+# build-release/page, with the editor's rendering settings), --warmup N (untimed calls, default 50),
+# --bridge FILE (the greets made through the editor's bridge script, src/channel/bridge.js, to a
+# handler that makes the editor's engine calls).
+# Usage: bench/fetch-floor.sh [N] [--contract] [--page FOLDER] [--warmup N] [--bridge FILE]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 runs="${1:-3}"
@@ -19,8 +21,10 @@ if [[ "${1:-}" == "--contract" ]]; then
   shift
 fi
 for a in "$@"; do
-  # A folder given relative to here is made absolute: the program runs from elsewhere.
-  if [[ -d "$a" ]]; then args+=("$(cd "$a" && pwd)"); else args+=("$a"); fi
+  # A folder or file given relative to here is made absolute: the program runs from elsewhere.
+  if [[ -d "$a" ]]; then args+=("$(cd "$a" && pwd)");
+  elif [[ -f "$a" ]]; then args+=("$(cd "$(dirname "$a")" && pwd)/$(basename "$a")");
+  else args+=("$a"); fi
 done
 gcc -std=c11 -O2 -Wall -o "$out/fetch-floor" "$here/fetch-floor.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 for _ in $(seq "$runs"); do

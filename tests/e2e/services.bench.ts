@@ -9,9 +9,12 @@
 // Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
 // in a bare program that does the work the channel cannot leave out (the status and CORS headers
 // the page reads, the 1 MiB saved through a synced temporary and read back), the platform's own
-// price of that work. greet runs it twice: on its own blank page, and with --page on the editor's
-// built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
-// settings, so what this page costs per call in any program shows beside ours.
+// price of that work. greet runs it three times: on its own blank page; with --page on the
+// editor's built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
+// settings, so what this page costs per call in any program shows beside ours; and on that page
+// with --bridge (the editor's bridge script, ORLUNE_BRIDGE_JS, making the calls, and
+// a handler making the editor's engine calls for each request and answer but none of the channel's
+// own logic), so what is left beside ours is our native code and process, not the wire work.
 // greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
 // untimed calls every program makes before its 1,000); the headline is the first count's line.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
@@ -27,6 +30,7 @@ const ROUNDS = 20;
 const WARMUP = 2;
 const GREET_RUNS = Number(process.env.ORLUNE_GREET_RUNS ?? 7);
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
+const BRIDGE_JS = resolve(process.env.ORLUNE_BRIDGE_JS ?? 'src/channel/bridge.js');
 
 interface Stats {
   median: number;
@@ -197,6 +201,7 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         bare: [] as IpcLine[],
         fetched: [] as FetchLine[],
         onPage: [] as FetchLine[],
+        bridged: [] as FetchLine[],
       }));
       // Every program at every count within one turn, so a slower stretch of the machine is shared.
       for (let i = 0; i < GREET_RUNS; i++) {
@@ -207,19 +212,22 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
           r.app.push(await ipcLine(probe, ['--bench-ipc'], { ORLUNE_BENCH_WARMUP: String(warmup) }));
           r.fetched.push(await fetchLine(count));
           r.onPage.push(await fetchLine([...count, '--page', pageDir]));
+          r.bridged.push(await fetchLine([...count, '--page', pageDir, '--bridge', BRIDGE_JS]));
         }
       }
       for (const [k, warmup] of warmups.entries()) {
-        const { app, bare, fetched, onPage } = runs[k]!;
+        const { app, bare, fetched, onPage, bridged } = runs[k]!;
         for (const r of app) if (r.warmup !== warmup) throw new Error(`the probe warmed up ${r.warmup} times`);
-        for (const r of [...fetched, ...onPage])
+        for (const r of [...fetched, ...onPage, ...bridged])
           if (r.warmup !== warmup) throw new Error(`fetch-floor warmed up ${r.warmup} times`);
         const fetchMean = median(fetched.map((r) => r.greet_mean));
         const pageMean = median(onPage.map((r) => r.greet_mean));
+        const bridgedMean = median(bridged.map((r) => r.greet_mean));
         const appMean = median(app.map((r) => r.small.mean));
         const floorMean = median(bare.map((r) => r.small.mean));
         const paired = median(app.map((r, i) => r.small.mean / (bare[i]?.small.mean ?? NaN)));
         const pairedPage = median(app.map((r, i) => r.small.mean / (onPage[i]?.greet_mean ?? NaN)));
+        const pairedBridged = median(app.map((r, i) => r.small.mean / (bridged[i]?.greet_mean ?? NaN)));
         const appBig = median(app.map((r) => r.big_1MiB.median));
         const floorBig = median(bare.map((r) => r.big_1MiB.median));
         const list = (a: number[]) => a.map((x) => x.toFixed(3)).join(', ');
@@ -231,7 +239,11 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
             `(runs ${list(fetched.map((r) => r.greet_mean))}; its handler ${median(fetched.map((r) => r.native_us))} µs), ` +
             `ratio to it ${(appMean / fetchMean).toFixed(2)}; the same on the editor's page ${pageMean.toFixed(3)} ms ` +
             `(runs ${list(onPage.map((r) => r.greet_mean))}; ${(pageMean / floorMean).toFixed(2)}x the echo), ` +
-            `ours to it ${(appMean / pageMean).toFixed(2)} (paired by turn ${pairedPage.toFixed(2)})\n`,
+            `ours to it ${(appMean / pageMean).toFixed(2)} (paired by turn ${pairedPage.toFixed(2)}); ` +
+            `there through the editor's bridge with the editor's engine calls ${bridgedMean.toFixed(3)} ms ` +
+            `(runs ${list(bridged.map((r) => r.greet_mean))}; its handler ${median(bridged.map((r) => r.native_us))} µs; ` +
+            `${(bridgedMean / floorMean).toFixed(2)}x the echo), ours to it ${(appMean / bridgedMean).toFixed(2)} ` +
+            `(paired by turn ${pairedBridged.toFixed(2)})\n`,
         );
       }
     },
