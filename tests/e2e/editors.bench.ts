@@ -171,6 +171,11 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     await run('document.querySelector(".main-content").scrollTop = 0');
     await settle();
   } else {
+    // Seen missing twice after the removal floor, cause unknown: say what the window showed.
+    const shown = await run<string | null>(
+      'return document.querySelector(".main-content .add-buttons") ? null : document.body.innerText.slice(0, 2000)',
+    );
+    if (shown !== null) throw new Error(`no add buttons before the added card's floor; the window showed: ${shown}`);
     await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
     // The scroll redraws the window in a later task: wait until the last card is drawn.
     await app.driver.wait(
@@ -462,6 +467,8 @@ for (const [name, values] of Object.entries(splits)) {
   console.log(
     `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
   );
+  const slowest = [...values].sort((a, b) => b.reduce((s, x) => s + x, 0) - a.reduce((s, x) => s + x, 0)).slice(0, 4);
+  console.log(`[real window] ${name}, slowest: ${slowest.map((v) => v.map((x) => x.toFixed(0)).join('/')).join('  ')}`);
 }
 
 afterAll(async () => {
