@@ -48,7 +48,8 @@ await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").
 // the listeners (the page's update, render and commit run in them), the wait for the next
 // frame, and that frame until the task (style, layout, size reports, paint).
 await run(`
-  window.__times = {}; window.__splits = {}; window.__label = 'none';
+  window.__times = {}; window.__splits = {}; window.__label = 'none'; window.__errors = [];
+  window.addEventListener('error', (event) => window.__errors.push(String(event.message)));
   for (const type of ['input', 'click']) document.addEventListener(type, (event) => {
     const start = event.timeStamp, label = window.__label;
     requestAnimationFrame(() => setTimeout(() => (window.__times[label] ??= []).push(performance.now() - start)));
@@ -81,6 +82,18 @@ async function realClick(el: WebElement) {
 }
 const settle = () =>
   app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
+// A scroll redraws the list's window over several tasks (draw, measure, keep the anchor card in
+// place, draw again). A floor moves the page's own elements, so it waits until the panel has not
+// changed for a while: a card taken out while the page takes it out too stops the page.
+const quiet = () =>
+  app.driver.executeAsyncScript(`
+    const done = arguments[0], main = document.querySelector('.main-content');
+    let timer;
+    const finish = () => { watcher.disconnect(); clearTimeout(cap); done(); };
+    const watcher = new MutationObserver(() => { clearTimeout(timer); timer = setTimeout(finish, 300); });
+    watcher.observe(main, { subtree: true, childList: true, attributes: true, characterData: true });
+    timer = setTimeout(finish, 300);
+    const cap = setTimeout(finish, 10000);`);
 // Long lists draw only the cards near the viewport: scroll until the card (0-based position)
 // is drawn, then take the field under its caption.
 async function cardField(card: number, caption: string) {
@@ -170,10 +183,11 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
   else if (kind === 'delete') {
     await run('document.querySelector(".main-content").scrollTop = 0');
     await settle();
+    await quiet();
   } else {
-    // Seen missing twice after the removal floor, cause unknown: say what the window showed.
+    // Once seen gone after the removal floor, with an empty window: say what it showed and why.
     const shown = await run<string | null>(
-      'return document.querySelector(".main-content .add-buttons") ? null : document.body.innerText.slice(0, 2000)',
+      'return document.querySelector(".main-content .add-buttons") ? null : document.body.innerText.slice(0, 2000) + " | errors: " + window.__errors.join(" / ")',
     );
     if (shown !== null) throw new Error(`no add buttons before the added card's floor; the window showed: ${shown}`);
     await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
@@ -183,6 +197,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
       10_000,
     );
     await settle();
+    await quiet();
   }
   const times = await app.driver.executeAsyncScript<number[]>(
     `const [kind, card, rounds, overscan, done] = arguments;
