@@ -80,6 +80,14 @@ async function realClick(el: WebElement) {
   await settle();
   await el.click();
 }
+// The value at fraction q of the ascending values (0.5: the median, 1: the largest).
+const quantile = (values: readonly number[], q: number) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
+};
+const sum = (values: readonly number[]) => values.reduce((s, x) => s + x, 0);
+const spread = (values: readonly number[]) =>
+  `median ${quantile(values, 0.5).toFixed(1)} ms, p95 ${quantile(values, 0.95).toFixed(1)} ms, max ${quantile(values, 1).toFixed(1)} ms over ${values.length}`;
 const settle = () =>
   app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
 // A scroll redraws the list's window over several tasks (draw, measure, keep the anchor card in
@@ -278,11 +286,7 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
     rounds,
     OVERSCAN_PX,
   );
-  const sorted = [...times].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
-  console.log(
-    `[real window] floor, ${name}: median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${at(1).toFixed(1)} ms over ${sorted.length}`,
-  );
+  console.log(`[real window] floor, ${name}: ${spread(times)}`);
 }
 
 // Where a keystroke's time goes. The input event is dispatched in the page, where React handles
@@ -391,10 +395,14 @@ async function breakdown(name: string, field: WebElement | null, values: string[
   );
   if (typeof parts[0]?.[0] === 'string') throw new Error(`${name}: ${String(parts[0][0])}`);
   const changed = parts.pop() as unknown as string;
-  const median = (k: number) => [...parts.map((p) => p[k]!)].sort((a, b) => a - b)[Math.floor(parts.length / 2)]!;
-  const totals = [...parts.map((p) => p.reduce((s, x) => s + x, 0))].sort((a, b) => a - b);
-  const total = totals[Math.floor(totals.length / 2)]!;
-  const p95 = totals[Math.min(totals.length - 1, Math.floor(0.95 * totals.length))]!;
+  const median = (k: number) =>
+    quantile(
+      parts.map((p) => p[k]!),
+      0.5,
+    );
+  const totals = parts.map(sum);
+  const total = quantile(totals, 0.5);
+  const p95 = quantile(totals, 0.95);
   console.log(
     `[real window] ${name}, median parts: script before layout ${median(0).toFixed(1)} ms, forced layout ${median(1).toFixed(1)} ms, script after ${median(2).toFixed(1)} ms, style and layout left ${median(3).toFixed(1)} ms, rest of the frame ${median(4).toFixed(1)} ms (total: median ${total.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms over ${totals.length})`,
   );
@@ -468,21 +476,17 @@ await settle();
 const times = (await run('return window.__times')) as Record<string, number[]>;
 for (const [name, values] of Object.entries(times)) {
   if (name === 'none') continue;
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
-  console.log(
-    `[real window] ${name}: median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${at(1).toFixed(1)} ms over ${sorted.length}`,
-  );
+  console.log(`[real window] ${name}: ${spread(values)}`);
 }
 
 // The clock counts whole milliseconds here: means over the clicks say more than medians.
 const splits = (await run('return window.__splits')) as Record<string, number[][]>;
 for (const [name, values] of Object.entries(splits)) {
-  const mean = (k: number) => (values.reduce((s, v) => s + v[k]!, 0) / values.length).toFixed(1);
+  const mean = (k: number) => (sum(values.map((v) => v[k]!)) / values.length).toFixed(1);
   console.log(
     `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
   );
-  const slowest = [...values].sort((a, b) => b.reduce((s, x) => s + x, 0) - a.reduce((s, x) => s + x, 0)).slice(0, 4);
+  const slowest = [...values].sort((a, b) => sum(b) - sum(a)).slice(0, 4);
   console.log(`[real window] ${name}, slowest: ${slowest.map((v) => v.map((x) => x.toFixed(0)).join('/')).join('  ')}`);
 }
 

@@ -225,9 +225,11 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         const bridgedMean = median(bridged.map((r) => r.greet_mean));
         const appMean = median(app.map((r) => r.small.mean));
         const floorMean = median(bare.map((r) => r.small.mean));
-        const paired = median(app.map((r, i) => r.small.mean / (bare[i]?.small.mean ?? NaN)));
-        const pairedPage = median(app.map((r, i) => r.small.mean / (onPage[i]?.greet_mean ?? NaN)));
-        const pairedBridged = median(app.map((r, i) => r.small.mean / (bridged[i]?.greet_mean ?? NaN)));
+        // Ours over another program's mean in the same turn, the median of those ratios.
+        const pairedTo = (other: number[]) => median(app.map((r, i) => r.small.mean / (other[i] ?? NaN)));
+        const paired = pairedTo(bare.map((r) => r.small.mean));
+        const pairedPage = pairedTo(onPage.map((r) => r.greet_mean));
+        const pairedBridged = pairedTo(bridged.map((r) => r.greet_mean));
         const appBig = median(app.map((r) => r.big_1MiB.median));
         const floorBig = median(bare.map((r) => r.big_1MiB.median));
         const list = (a: number[]) => a.map((x) => x.toFixed(3)).join(', ');
