@@ -119,6 +119,32 @@ describe('long device lists', () => {
     expect(gapTotal(ed)).toBe((300 - drawn(ed).length) * FIRST_GUESS_PX);
   });
 
+  it('keeps drawn only the card that holds the focus now, as the focus moves between cards and out', async () => {
+    const ed = await openLong('lights', 300);
+    const user = userEvent.setup();
+    const nameOf = (n: number) => within(cardNumbered(ed, n)).getByPlaceholderText('Ex: Plafonnier, LED Strip...');
+    await user.click(nameOf(2));
+    scrollTo(ed, LIST_TOP + 200 * FIRST_GUESS_PX);
+    expect(drawn(ed)).toContain(2);
+    await user.click(nameOf(201));
+    scrollTo(ed, LIST_TOP + 100 * FIRST_GUESS_PX);
+    expect(drawn(ed)).not.toContain(2);
+    expect(drawn(ed)).toContain(201);
+    const outside = document.body.appendChild(document.createElement('input'));
+    try {
+      await user.click(outside);
+      scrollTo(ed, 0);
+      expect(drawn(ed)).not.toContain(201);
+      // Back into the card it held before: kept again.
+      scrollTo(ed, LIST_TOP + 200 * FIRST_GUESS_PX);
+      await user.click(nameOf(201));
+      scrollTo(ed, 0);
+      expect(drawn(ed)).toContain(201);
+    } finally {
+      outside.remove();
+    }
+  });
+
   it('keeps a confirmation on its card while the card is scrolled away and back', async () => {
     const ed = await openLong('lights', 300);
     fireEvent.click(within(cardNumbered(ed, 3)).getByRole('button', { name: '🗑️' }));

@@ -98,9 +98,14 @@ export function useCardWindow(
     top: 0,
     height: typeof window === 'undefined' ? 800 : window.innerHeight,
   }));
+  // The view and the focused card last asked for. A state update that hands back the state it
+  // had still costs React a render of the list, after the frame for a size report or a scroll,
+  // and in the mouse press for a focus that stays in its card.
+  const asked = useRef(view);
   const [, setMeasured] = useState(0);
   const guessRef = useRef<number | null>(null);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
+  const focusAsked = useRef(focusedKey);
 
   // Reads the layout: records the first visible card as the scroll anchor and the view.
   const sync = useCallback(() => {
@@ -118,7 +123,10 @@ export function useCardWindow(
       }
     }
     const next = { top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight };
-    setView((v) => (Math.abs(v.top - next.top) < 1 && v.height === next.height ? v : next));
+    const v = asked.current;
+    if (Math.abs(v.top - next.top) < 1 && v.height === next.height) return;
+    asked.current = next;
+    setView(next);
   }, []);
 
   // Measures the drawn cards and keeps the anchor card in place. It sets state once, when the
@@ -202,7 +210,10 @@ export function useCardWindow(
       const parent = sentinel.current;
       const target = e.target instanceof Element ? e.target : null;
       const card = target && parent?.contains(target) ? target.closest(`[${CARD_KEY}]`) : null;
-      setFocusedKey(card ? card.getAttribute(CARD_KEY) : null);
+      const key = card ? card.getAttribute(CARD_KEY) : null;
+      if (key === focusAsked.current) return;
+      focusAsked.current = key;
+      setFocusedKey(key);
     };
     container?.addEventListener('scroll', sync, { passive: true });
     window.addEventListener('resize', sync);
