@@ -486,8 +486,15 @@ for (const [name, values] of Object.entries(splits)) {
   console.log(
     `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
   );
-  const slowest = [...values].sort((a, b) => sum(b) - sum(a)).slice(0, 4);
-  console.log(`[real window] ${name}, slowest: ${slowest.map((v) => v.map((x) => x.toFixed(0)).join('/')).join('  ')}`);
+  // Each with its place in the run (#1: the first click of its kind), which tells a click that
+  // follows a long scroll from the others.
+  const slowest = values
+    .map((v, i) => ({ v, i }))
+    .sort((a, b) => sum(b.v) - sum(a.v))
+    .slice(0, 4);
+  console.log(
+    `[real window] ${name}, slowest: ${slowest.map(({ v, i }) => `#${i + 1} ` + v.map((x) => x.toFixed(0)).join('/')).join('  ')}`,
+  );
 }
 
 afterAll(async () => {
