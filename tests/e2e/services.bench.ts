@@ -17,6 +17,10 @@
 // own logic), so what is left beside ours is our native code and process, not the wire work.
 // greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
 // untimed calls every program makes before its 1,000); the headline is the first count's line.
+// ORLUNE_BENCH_CPUS (a taskset list, e.g. "2,3") runs every greet program on those CPUs only. On a
+// virtual machine a call's wake-ups cost far more when they cross to an idle CPU, and whether
+// they do changes from run to run: unpinned, one program's mean can land at either of two levels
+// about a factor two apart. Pinned, the runs agree within a few percent.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
 // One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
 import { execFileSync, spawn } from 'node:child_process';
@@ -31,6 +35,9 @@ const WARMUP = 2;
 const GREET_RUNS = Number(process.env.ORLUNE_GREET_RUNS ?? 7);
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 const BRIDGE_JS = resolve(process.env.ORLUNE_BRIDGE_JS ?? 'src/channel/bridge.js');
+const GREET_CPUS = process.env.ORLUNE_BENCH_CPUS;
+if (GREET_CPUS !== undefined && !/^[0-9]+([,-][0-9]+)*$/.test(GREET_CPUS))
+  throw new Error('ORLUNE_BENCH_CPUS: a CPU list');
 
 interface Stats {
   median: number;
@@ -142,9 +149,15 @@ afterAll(() => {
 
 // Runs a program that measures itself until it prints its BENCH_IPC (or fetch-floor's BARE) line,
 // in a home of its own.
-async function resultLine(exe: string, args: string[], env: Record<string, string> = {}): Promise<unknown> {
+async function resultLine(
+  exe: string,
+  args: string[],
+  env: Record<string, string> = {},
+  cpus?: string,
+): Promise<unknown> {
   const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
-  const child = spawn(exe, args, {
+  const [file, argv] = cpus ? ['taskset', ['-c', cpus, exe, ...args]] : [exe, args];
+  const child = spawn(file, argv, {
     env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home), ...env },
     stdio: ['ignore', 'pipe', 'ignore'],
   });
@@ -172,14 +185,14 @@ async function resultLine(exe: string, args: string[], env: Record<string, strin
   }
 }
 
-const ipcLine = async (exe: string, args: string[], env?: Record<string, string>) =>
-  (await resultLine(exe, args, env)) as IpcLine;
+const ipcLine = async (exe: string, args: string[], env?: Record<string, string>, cpus?: string) =>
+  (await resultLine(exe, args, env, cpus)) as IpcLine;
 
 // The bare fetch program with the contract's work; its 1 MiB files live in a folder of its own.
-async function fetchLine(extra: string[] = []): Promise<FetchLine> {
+async function fetchLine(extra: string[] = [], cpus?: string): Promise<FetchLine> {
   const files = mkdtempSync(join(tmpdir(), 'orlune-bench-fetch-'));
   try {
-    return (await resultLine(fetchFloorExecutable(), ['--contract', files, ...extra])) as FetchLine;
+    return (await resultLine(fetchFloorExecutable(), ['--contract', files, ...extra], {}, cpus)) as FetchLine;
   } finally {
     rmSync(files, { recursive: true, force: true });
   }
@@ -208,11 +221,11 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         for (const [k, warmup] of warmups.entries()) {
           const r = runs[k]!;
           const count = ['--warmup', String(warmup)];
-          r.bare.push(await ipcLine(floorWithWarmup(warmup), ['--ipc']));
-          r.app.push(await ipcLine(probe, ['--bench-ipc'], { ORLUNE_BENCH_WARMUP: String(warmup) }));
-          r.fetched.push(await fetchLine(count));
-          r.onPage.push(await fetchLine([...count, '--page', pageDir]));
-          r.bridged.push(await fetchLine([...count, '--page', pageDir, '--bridge', BRIDGE_JS]));
+          r.bare.push(await ipcLine(floorWithWarmup(warmup), ['--ipc'], {}, GREET_CPUS));
+          r.app.push(await ipcLine(probe, ['--bench-ipc'], { ORLUNE_BENCH_WARMUP: String(warmup) }, GREET_CPUS));
+          r.fetched.push(await fetchLine(count, GREET_CPUS));
+          r.onPage.push(await fetchLine([...count, '--page', pageDir], GREET_CPUS));
+          r.bridged.push(await fetchLine([...count, '--page', pageDir, '--bridge', BRIDGE_JS], GREET_CPUS));
         }
       }
       for (const [k, warmup] of warmups.entries()) {
@@ -234,7 +247,7 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         const floorBig = median(bare.map((r) => r.big_1MiB.median));
         const list = (a: number[]) => a.map((x) => x.toFixed(3)).join(', ');
         process.stdout.write(
-          `services bench (${warmup} warm-up calls): greet mean ${appMean.toFixed(3)} ms (runs ${list(app.map((r) => r.small.mean))}); ` +
+          `services bench (${warmup} warm-up calls${GREET_CPUS ? `, on CPUs ${GREET_CPUS}` : ''}): greet mean ${appMean.toFixed(3)} ms (runs ${list(app.map((r) => r.small.mean))}); ` +
             `floor echo mean ${floorMean.toFixed(3)} ms (runs ${list(bare.map((r) => r.small.mean))}); ` +
             `ratio ${(appMean / floorMean).toFixed(2)} (paired by turn ${paired.toFixed(2)}); 1 MiB greet median ${appBig} ms beside the floor's ` +
             `1 MiB echo ${floorBig} ms; fetch floor (same wire work) greet mean ${fetchMean.toFixed(3)} ms ` +
