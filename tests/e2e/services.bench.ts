@@ -17,10 +17,10 @@
 // own logic), so what is left beside ours is our native code and process, not the wire work.
 // greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
 // untimed calls every program makes before its 1,000); the headline is the first count's line.
-// ORLUNE_BENCH_CPUS (a taskset list, e.g. "2,3") runs every greet program on those CPUs only. On a
-// virtual machine a call's wake-ups cost far more when they cross to an idle CPU, and whether
-// they do changes from run to run: unpinned, one program's mean can land at either of two levels
-// about a factor two apart. Pinned, the runs agree within a few percent.
+// ORLUNE_BENCH_CPUS (a taskset list, e.g. "2,3") runs every greet program on those CPUs only, so
+// that all of them pay the same price for their wake-ups. Unpinned on a virtual machine, one
+// program's mean lands at either of two levels far apart from run to run, most likely as its
+// wake-ups cross to idle CPUs or not.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
 // One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
 import { execFileSync, spawn } from 'node:child_process';
