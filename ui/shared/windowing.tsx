@@ -80,6 +80,24 @@ function scrollParent(el: HTMLElement): HTMLElement | null {
   return null;
 }
 
+const sameView = (a: View, b: View) => Math.abs(a.top - b.top) < 1 && a.height === b.height;
+
+// State whose setter asks React for nothing when the value is `same` as the last one asked for: a
+// state update that hands back the state it had still costs React a render.
+function useChangedState<T>(initial: T | (() => T), same: (a: T, b: T) => boolean) {
+  const [value, setValue] = useState(initial);
+  const asked = useRef(value);
+  const set = useCallback(
+    (next: T) => {
+      if (same(asked.current, next)) return;
+      asked.current = next;
+      setValue(() => next);
+    },
+    [same],
+  );
+  return [value, set] as const;
+}
+
 /**
  * Draws the cards of `keys` through `renderCard`, windowed when there are more than `minItems`.
  * Each card's root element must carry `data-window-key` with its key: that is how cards are
@@ -94,18 +112,15 @@ export function useCardWindow(
   const heights = useRef(new Map<string, number>());
   const sentinel = useRef<HTMLDivElement | null>(null);
   const anchor = useRef<{ key: string; offset: number } | null>(null);
-  const [view, setView] = useState<View>(() => ({
-    top: 0,
-    height: typeof window === 'undefined' ? 800 : window.innerHeight,
-  }));
-  // The view and the focused card last asked for. A state update that hands back the state it
-  // had still costs React a render of the list, after the frame for a size report or a scroll,
-  // and in the mouse press for a focus that stays in its card.
-  const asked = useRef(view);
+  // A size report or a scroll that leaves the view as it was, and a focus that stays in its card
+  // (in the mouse press), ask React for nothing.
+  const [view, setView] = useChangedState<View>(
+    () => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }),
+    sameView,
+  );
   const [, setMeasured] = useState(0);
   const guessRef = useRef<number | null>(null);
-  const [focusedKey, setFocusedKey] = useState<string | null>(null);
-  const focusAsked = useRef(focusedKey);
+  const [focusedKey, setFocusedKey] = useChangedState<string | null>(null, Object.is);
 
   // Reads the layout: records the first visible card as the scroll anchor and the view.
   const sync = useCallback(() => {
@@ -122,12 +137,8 @@ export function useCardWindow(
         break;
       }
     }
-    const next = { top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight };
-    const v = asked.current;
-    if (Math.abs(v.top - next.top) < 1 && v.height === next.height) return;
-    asked.current = next;
-    setView(next);
-  }, []);
+    setView({ top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight });
+  }, [setView]);
 
   // Measures the drawn cards and keeps the anchor card in place. It sets state once, when the
   // first cards are measured.
@@ -210,10 +221,7 @@ export function useCardWindow(
       const parent = sentinel.current;
       const target = e.target instanceof Element ? e.target : null;
       const card = target && parent?.contains(target) ? target.closest(`[${CARD_KEY}]`) : null;
-      const key = card ? card.getAttribute(CARD_KEY) : null;
-      if (key === focusAsked.current) return;
-      focusAsked.current = key;
-      setFocusedKey(key);
+      setFocusedKey(card ? card.getAttribute(CARD_KEY) : null);
     };
     container?.addEventListener('scroll', sync, { passive: true });
     window.addEventListener('resize', sync);
@@ -223,7 +231,7 @@ export function useCardWindow(
       window.removeEventListener('resize', sync);
       document.removeEventListener('focusin', onFocus);
     };
-  }, [windowed, sync]);
+  }, [windowed, sync, setFocusedKey]);
 
   if (!windowed) return { drawn: null, render: (renderCard) => keys.map((_, index) => renderCard(index)) };
   const guess = guessRef.current ?? firstGuess;
