@@ -43,11 +43,49 @@ const run = <T>(body: string, ...args: unknown[]) => app.driver.executeScript(bo
 await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
 await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);
 
+// In the page: watchChanges() starts counting what changes in the document, by kind and place,
+// and hands back the function that stops and says what it counted, sorted ("1x children of
+// DIV.card-window: -DIV.card, 2x text of SPAN.badge.badge-error"). A real action and its floor
+// print theirs the same way, so the two can be set side by side.
+const WATCH_CHANGES = `
+  const watchChanges = () => {
+    const where = (node) => {
+      const el = node.nodeType === 1 ? node : node.parentElement;
+      return el ? el.tagName + (el.classList.length ? '.' + [...el.classList].join('.') : '') : '?';
+    };
+    const own = (node) => (node.nodeType === 1 ? where(node) : '#text');
+    const nodes = (list, sign) => [...list].map((n) => sign + own(n)).join(' ');
+    const changes = new Map();
+    const count = (records) => {
+      for (const r of records) {
+        const key =
+          r.type === 'attributes' ? 'attribute ' + r.attributeName + ' of ' + where(r.target)
+          : r.type === 'characterData' ? 'text of ' + where(r.target)
+          : ['children of ' + where(r.target) + ':', nodes(r.addedNodes, '+'), nodes(r.removedNodes, '-')].filter(Boolean).join(' ');
+        changes.set(key, (changes.get(key) ?? 0) + 1);
+      }
+    };
+    const watcher = new MutationObserver(count);
+    watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    return () => {
+      count(watcher.takeRecords());
+      watcher.disconnect();
+      return [...changes].sort(([a], [b]) => (a < b ? -1 : 1)).map(([key, n]) => n + 'x ' + key).join(', ') || 'none';
+    };
+  };`;
+
 // Every input and click is timed to a task queued from the next frame, under the current label.
 // A real click is also split: from its time stamp to its first listener (the engine's delivery),
 // the listeners (the page's update, render and commit run in them), the wait for the next
 // frame, and that frame until the task (style, layout, size reports, paint).
 await run(`
+  // A floor's click (see floorClick) is the floor's alone: no listener of the page hears it.
+  window.__floor = null;
+  window.addEventListener('click', (event) => {
+    if (window.__floor === null || !event.isTrusted) return;
+    event.stopImmediatePropagation();
+    window.__floor(event);
+  }, true);
   window.__times = {}; window.__splits = {}; window.__label = 'none'; window.__errors = [];
   window.addEventListener('error', (event) => window.__errors.push(String(event.message)));
   for (const type of ['input', 'click']) document.addEventListener(type, (event) => {
@@ -55,7 +93,17 @@ await run(`
     requestAnimationFrame(() => setTimeout(() => (window.__times[label] ??= []).push(performance.now() - start)));
   }, true);
   let reached = 0;
-  window.addEventListener('click', () => (reached = performance.now()), true);
+  // What the second real click of each kind changes in the document, up to its frame.
+  ${WATCH_CHANGES}
+  window.__changes = {};
+  const clicks = {};
+  window.addEventListener('click', (event) => {
+    reached = performance.now();
+    const label = window.__label;
+    if (label === 'none' || !event.isTrusted || (clicks[label] = (clicks[label] ?? 0) + 1) !== 2) return;
+    const stop = watchChanges();
+    requestAnimationFrame(() => (window.__changes[label] = stop()));
+  }, true);
   window.addEventListener('click', (event) => {
     const label = window.__label, start = event.timeStamp, at = reached, end = performance.now();
     if (label === 'none' || !event.isTrusted) return;
@@ -75,9 +123,12 @@ async function clickText(css: string, text: string) {
   );
   await realClick(el);
 }
+// A click waits, as the floors do, until the panel has been still for a while after the scroll:
+// the first click after a long scroll would otherwise measure the scroll's leftover drawing.
 async function realClick(el: WebElement) {
   await run('arguments[0].scrollIntoView({ block: "center" })', el);
   await settle();
+  await quiet();
   await el.click();
 }
 // The value at fraction q of the ascending values (0.5: the median, 1: the largest).
@@ -150,6 +201,168 @@ async function keystrokes(name: string, element: WebElement, keys: string[]) {
   await setLabel('none');
 }
 
+// The floors of the two clicks: the same visible change made by plain DOM calls, with no script
+// of the page running, in a real click on the same button as the page's (the confirmation's
+// "Oui", the add button), which the floor's own listener takes before any of the page's. Each
+// floor click comes just before the page's real one, in the same state of the list, waited for
+// the same way, and is undone, untimed, before the real click. It makes the changes that the
+// page's click makes up to its frame, one DOM call for each of the page's:
+// - the counts beside the list: the two badges at the top, the zone's two in the tree, the
+//   number in the category's tree row;
+// - a removal: the first card taken out, the titles below renumbered, the cards that the window
+//   reaches once it is gone drawn (copies of the drawn card of the same kind, two above: the
+//   lights alternate plain and RGB) and the gap after them shortened by as much;
+// - an addition: the three lines of a new light added to every drawn card of its name (a card
+//   shows every issue whose path holds its label), and the new card drawn when the window
+//   reaches it (a copy of the last card), else the gap after the window lengthened.
+// Timed and split like the real clicks, the floor's listener standing for the page's.
+await run(
+  `${WATCH_CHANGES}
+   const [overscan] = arguments;
+   window.__floorResults = {};
+   let change = null, kind = null;
+   const plan = () => {
+     const main = document.querySelector('.main-content');
+     const list = main.querySelector('.card-window');
+     const cards = () => [...list.querySelectorAll(':scope > .card')];
+     const gap = list.lastElementChild.matches('.card-window-gap') ? list.lastElementChild : null;
+     const drawn = cards();
+     const first = drawn[0], last = drawn[drawn.length - 1];
+     const titleOf = (c) => c.querySelector('.card-title').firstChild;
+     const numberOf = (c) => Number(titleOf(c).data.split('#').pop());
+     const retitled = (c, n) => titleOf(c).data.replace(/#(\\d+)$/, '#' + n);
+     const row = document.querySelector('.tree-group .tree-item.active');
+     const total = Number(row.textContent.match(/\\((\\d+)\\)$/)[1]);
+     const margin = parseFloat(getComputedStyle(last).marginBottom) || 0;
+     // The window's reach: the list's viewport widened by the overscan, as the page plans it.
+     const reach = main.getBoundingClientRect().top + main.clientHeight + overscan;
+     // Height of a card not drawn, as the gap after the window stands in for them.
+     const after = total - numberOf(last);
+     const each = gap && after > 0 ? gap.offsetHeight / after : last.offsetHeight + margin;
+     const texts = [], styles = [], removed = [], added = [];
+     const text = (node, to) => node && texts.push([node, node.data, to]);
+     const by = (el, n) => el && text(el.firstChild, String(Number(el.firstChild.data) + n));
+     const counts = (errors, warnings) => {
+       const zoneRow = row.closest('.tree-zone').querySelector(':scope > .tree-item');
+       for (const box of [document.querySelector('.error-badge-btn'), zoneRow]) {
+         by(box.querySelector('.badge-error'), errors);
+         by(box.querySelector('.badge-warning'), warnings);
+       }
+       const label = row.querySelector('.tree-item-label').firstChild;
+       text(label, label.data.replace(/\\((\\d+)\\)$/, '(' + (total + (kind === 'add' ? 1 : -1)) + ')'));
+     };
+     const lengthen = (px) => gap && px !== 0 && styles.push([gap, gap.style.height, Math.max(0, gap.offsetHeight + px) + 'px']);
+     if (kind === 'delete') {
+       const lines = [...first.querySelectorAll('.card-errors .error-text')];
+       const warnings = lines.filter((l) => /^⚠️ (name|intensity):/.test(l.textContent)).length;
+       counts(warnings - lines.length, -warnings);
+       removed.push([first, first.nextSibling]);
+       drawn.slice(1).forEach((c) => text(titleOf(c), retitled(c, numberOf(c) - 1)));
+       const shown = drawn.slice(1);
+       let top = last.getBoundingClientRect().bottom + margin - (first.offsetHeight + margin);
+       let taken = 0;
+       for (let n = numberOf(last); n < total && top < reach; n++) {
+         const like = shown[shown.length - 2] ?? last;
+         const copy = like.cloneNode(true);
+         titleOf(copy).data = retitled(copy, n);
+         added.push([copy, gap, list]);
+         shown.push(copy);
+         const height = like.offsetHeight + margin;
+         top += height;
+         taken += height;
+       }
+       lengthen(-taken);
+     } else {
+       counts(2, 1);
+       const nameOf = (c) => c.querySelector('.form-group .form-input').value;
+       const fresh = ['power_on', 'power_off', 'intensity'].map((key) => {
+         const line = document.createElement('p');
+         line.className = 'error-text';
+         line.textContent = '⚠️ ' + key + ': ' + "ID Crestron '" + key + "' manquant";
+         return line;
+       });
+       const namesake = (c) => nameOf(c) === 'Nouvelle lumière';
+       for (const c of drawn.filter(namesake)) {
+         const block = c.querySelector('.card-errors');
+         for (const line of fresh) added.push([line.cloneNode(true), null, block]);
+       }
+       if (gap === null && last.getBoundingClientRect().bottom + margin < reach) {
+         const copy = last.cloneNode(true);
+         titleOf(copy).data = retitled(copy, total + 1);
+         // Drawn whole, its own lines among its namesakes'.
+         if (namesake(last)) copy.querySelector('.card-errors').append(...fresh.map((l) => l.cloneNode(true)));
+         added.push([copy, null, list]);
+       } else lengthen(each);
+     }
+     return (undo) => {
+       if (undo) {
+         for (const [node] of added) node.remove();
+         for (const [node, place] of removed) list.insertBefore(node, place);
+         for (const [node, from] of texts) node.data = from;
+         for (const [el, from] of styles) el.style.height = from;
+       } else {
+         for (const [node] of removed) node.remove();
+         for (const [node, place, parent] of added) parent.insertBefore(node, place);
+         for (const [node, , to] of texts) node.data = to;
+         for (const [el, , to] of styles) el.style.height = to;
+       }
+     };
+   };
+   // Planned from the window as the page left it, just before the click.
+   window.__floorPlan = (name, what) => {
+     kind = what;
+     change = plan();
+     const result = (window.__floorResults[name] ??= { times: [], parts: [], changed: 'none', pending: false });
+     result.pending = true;
+     window.__floor = (event) => {
+       window.__floor = null;
+       const start = event.timeStamp, at = performance.now();
+       const stop = result.times.length === 1 ? watchChanges() : null;
+       change(false);
+       if (stop) result.changed = stop();
+       const end = performance.now();
+       requestAnimationFrame(() => {
+         const frame = performance.now();
+         setTimeout(() => {
+           result.times.push(performance.now() - start);
+           result.parts.push([at - start, end - at, frame - end, performance.now() - frame]);
+           result.pending = false;
+         });
+       });
+     };
+   };
+   // Undone once the change's frame is recorded.
+   window.__floorUndo = (name, done) => {
+     const result = window.__floorResults[name];
+     const wait = () => (result.pending ? requestAnimationFrame(wait) : (change(true), done()));
+     wait();
+   };`,
+  OVERSCAN_PX,
+);
+async function floorClick(name: string, kind: 'delete' | 'add', button: WebElement) {
+  await run('arguments[0].scrollIntoView({ block: "center" })', button);
+  await settle();
+  await quiet();
+  await run('window.__floorPlan(arguments[0], arguments[1])', name, kind);
+  await button.click();
+  await app.driver.executeAsyncScript('window.__floorUndo(arguments[0], arguments[1])', name);
+  await settle();
+}
+const buttonOf = async (css: string, text: string) => {
+  const button = await run<WebElement | null>(
+    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
+    css,
+    text,
+  );
+  if (button === null) {
+    const shown = await run<string>(
+      'return document.body.innerText.slice(0, 2000) + " | errors: " + window.__errors.join(" / ")',
+    );
+    throw new Error(`no "${text}" button; the window showed: ${shown}`);
+  }
+  return button;
+};
+
 await openLights('Lumieres');
 const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
 await keystrokes('join keystroke', await cardField(500, 'Power ON'), join200);
@@ -158,10 +371,16 @@ const names200 = Array.from({ length: 200 }, (_, i) =>
   i % 2 === 0 ? String.fromCharCode(97 + ((i / 2) % 26)) : Key.BACK_SPACE,
 );
 await keystrokes('name keystroke', await cardField(500, 'Nom'), names200);
+const CLICKS = 30;
 await setLabel('add a light');
-for (let i = 0; i < 30; i++) await clickText('.main-content .add-buttons .btn', 'Ajouter une lumière');
+for (let i = 0; i < CLICKS; i++) {
+  const add = await buttonOf('.main-content .add-buttons .btn', 'Ajouter une lumière');
+  await floorClick('a card added at the end', 'add', add);
+  await realClick(add);
+}
 await settle();
-for (let i = 0; i < 12; i++) {
+// As many deletes as adds: the p95 of 30 is the second slowest, not the slowest alone.
+for (let i = 0; i < CLICKS; i++) {
   await setLabel('none');
   await run('document.querySelector(".main-content").scrollTop = 0');
   await settle();
@@ -169,122 +388,87 @@ for (let i = 0; i < 12; i++) {
     await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')),
   );
   await setLabel('delete the first card');
-  await clickText('.main-content .delete-confirm .btn', 'Oui');
+  const yes = await buttonOf('.main-content .delete-confirm .btn', 'Oui');
+  await floorClick('the first card removed', 'delete', yes);
+  // The driver forgets an element once it has left the document, even when it comes back.
+  await realClick(await buttonOf('.main-content .delete-confirm .btn', 'Oui'));
   await settle();
 }
 await setLabel('none');
+const floors = (await run('return window.__floorResults')) as Record<
+  string,
+  { times: number[]; parts: number[][]; changed: string }
+>;
+// The page must not have drawn over a floor's changes before they were undone.
+const failed = await run<string[]>('return window.__errors');
+if (failed.length > 0) throw new Error(`the page failed: ${failed.join(' / ')}`);
 await clickText('.tree-zone > .tree-item', 'Lumieres');
 await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
 
+// The clock counts whole milliseconds here: means over the clicks say more than medians.
+// `values`: per click, delivery, listeners, wait for the frame, the frame.
+function printParts(name: string, values: readonly number[][]) {
+  const mean = (k: number) => (sum(values.map((v) => v[k]!)) / values.length).toFixed(1);
+  console.log(
+    `[real window] ${name}, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
+  );
+  // Each with its place in the run (#1: the first click of its kind), which tells a click that
+  // follows a long scroll from the others.
+  const slowest = values
+    .map((v, i) => ({ v, i }))
+    .sort((a, b) => sum(b.v) - sum(a.v))
+    .slice(0, 4);
+  console.log(
+    `[real window] ${name.replace(/, real clicks$/, '')}, slowest: ${slowest.map(({ v, i }) => `#${i + 1} ` + v.map((x) => x.toFixed(0)).join('/')).join('  ')}`,
+  );
+}
+
 // The page's floor: the same visible change made by plain DOM calls, with no script of the page
-// running, timed the same way (start of the change to a task queued from the next frame). The
-// page's own elements end where they were: a field is set and cleared again, a removal or an
-// addition is undone, untimed, before the next.
+// running. The page's own elements end where they were: a field is set and cleared again, a
+// removal or an addition is undone, untimed, before the next.
 // - "a join field emptied and filled": the field's text and mark, its glyph, the card's issue
 //   line, the badge's count and the issue panel's heading, as a join keystroke changes them;
-// - "the first card removed": the first card taken out and the titles below renumbered;
-// - "a card added at the end": a copy of the last card put after it when it would be drawn,
-//   and the three lines of a new light added to it and to every drawn card of the same name.
-async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: number, rounds: number) {
-  if (kind === 'line') await cardField(card, 'Power ON');
-  else if (kind === 'delete') {
-    await run('document.querySelector(".main-content").scrollTop = 0');
-    await settle();
-    await quiet();
-  } else {
-    // Once seen gone after the removal floor, with an empty window: say what it showed and why.
-    const shown = await run<string | null>(
-      'return document.querySelector(".main-content .add-buttons") ? null : document.body.innerText.slice(0, 2000) + " | errors: " + window.__errors.join(" / ")',
-    );
-    if (shown !== null) throw new Error(`no add buttons before the added card's floor; the window showed: ${shown}`);
-    await run('document.querySelector(".main-content .add-buttons").scrollIntoView({ block: "center" })');
-    // The scroll redraws the window in a later task: wait until the last card is drawn.
-    await app.driver.wait(
-      () => run('return document.querySelector(".main-content .card-window").lastElementChild.matches(".card")'),
-      10_000,
-    );
-    await settle();
-    await quiet();
-  }
+//   timed from the start of the change to a task queued from the next frame.
+async function lineFloor(name: string, card: number, rounds: number) {
+  await cardField(card, 'Power ON');
   const times = await app.driver.executeAsyncScript<number[]>(
-    `const [kind, card, rounds, overscan, done] = arguments;
+    `const [card, rounds, done] = arguments;
      const frame = (then) => requestAnimationFrame(() => setTimeout(then));
      const cards = () => [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')];
-     const titled = (n) => cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + n));
-     let change;
-     if (kind === 'line') {
-       const el = titled(card + 1);
-       const label = [...el.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
-       const field = document.getElementById(label.htmlFor);
-       const group = field.closest('.crestron-input-group');
-       const glyph = group.querySelector('.input-warning');
-       const line = [...el.querySelectorAll('.card-errors .error-text')].find((p) => p.textContent.includes("'power_on'"));
-       const lines = line.parentNode, after = line.nextSibling;
-       const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
-       const count = badge.data;
-       const heading = document.querySelector('.error-panel-header h3')?.firstChild;
-       const headed = heading?.data;
-       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-       change = (filled) => {
-         set.call(field, filled ? '7' : '');
-         field.classList.toggle('warning', !filled);
-         if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
-         badge.data = filled ? String(Number(count) - 1) : count;
-         if (heading) heading.data = filled ? headed.replace(/\\((\\d+)\\)$/, (_, n) => '(' + (Number(n) - 1) + ')') : headed;
-       };
-     } else if (kind === 'delete') {
-       const first = cards()[0];
-       const parent = first.parentNode, next = first.nextSibling;
-       const titles = cards().slice(1).map((c) => c.querySelector('.card-title').firstChild);
-       const texts = titles.map((t) => t.data);
-       const renumber = (by) => titles.forEach((t, i) => (t.data = texts[i].replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + by))));
-       change = (undo) => {
-         if (undo) { parent.insertBefore(first, next); renumber(0); } else { first.remove(); renumber(-1); }
-       };
-     } else {
-       // A card shows every issue whose path holds its label, so a new light joins the issue
-       // lines of the drawn cards that bear the same name: each gets the new light's three.
-       const nameOf = (c) => c.querySelector('.form-group .form-input').value;
-       const last = cards().pop();
-       const copy = last.cloneNode(true);
-       const title = copy.querySelector('.card-title').firstChild;
-       title.data = title.data.replace(/#(\\d+)$/, (_, n) => '#' + (Number(n) + 1));
-       const lines = (c) => [...c.querySelectorAll('.card-errors .error-text')];
-       const three = lines(last).slice(-3);
-       // The list draws a card only within its overscan of the view; a new one further down is a gap.
-       const drawn = last.getBoundingClientRect().bottom < innerHeight + overscan;
-       const namesake = [...cards().filter((c) => nameOf(c) === nameOf(last)), ...(drawn ? [copy] : [])];
-       const extra = namesake.map((c) => [c.querySelector('.card-errors'), three.map((l) => l.cloneNode(true))]);
-       change = (undo) => {
-         if (undo) {
-           if (drawn) copy.remove();
-           for (const [, added] of extra) added.forEach((l) => l.remove());
-         } else {
-           if (drawn) last.after(copy);
-           for (const [block, added] of extra) block.append(...added);
-         }
-       };
-     }
-     // The field is timed both ways, as keystrokes go; a removal or an addition one way.
-     const both = kind === 'line';
+     const el = cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + (card + 1)));
+     const label = [...el.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
+     const field = document.getElementById(label.htmlFor);
+     const group = field.closest('.crestron-input-group');
+     const glyph = group.querySelector('.input-warning');
+     const line = [...el.querySelectorAll('.card-errors .error-text')].find((p) => p.textContent.includes("'power_on'"));
+     const lines = line.parentNode, after = line.nextSibling;
+     const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
+     const count = badge.data;
+     const heading = document.querySelector('.error-panel-header h3')?.firstChild;
+     const headed = heading?.data;
+     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     const change = (filled) => {
+       set.call(field, filled ? '7' : '');
+       field.classList.toggle('warning', !filled);
+       if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
+       badge.data = filled ? String(Number(count) - 1) : count;
+       if (heading) heading.data = filled ? headed.replace(/\\((\\d+)\\)$/, (_, n) => '(' + (Number(n) - 1) + ')') : headed;
+     };
+     // Timed both ways, as keystrokes go.
      const out = [];
      const step = (i) => {
        if (i === rounds) return done(out);
        const t0 = performance.now();
-       change(both ? i % 2 === 0 : false);
+       change(i % 2 === 0);
        frame(() => {
          out.push(performance.now() - t0);
-         if (both) return step(i + 1);
-         change(true);
-         frame(() => step(i + 1));
+         step(i + 1);
        });
      };
      step(0);`,
-    kind,
     card,
     rounds,
-    OVERSCAN_PX,
   );
   console.log(`[real window] floor, ${name}: ${spread(times)}`);
 }
@@ -300,7 +484,8 @@ async function domFloor(name: string, kind: 'line' | 'delete' | 'add', card: num
 type Action = 'set' | 'input' | 'add' | 'delete';
 async function breakdown(name: string, field: WebElement | null, values: string[], action: Action = 'input') {
   const parts = await app.driver.executeAsyncScript<number[][]>(
-    `const [field, values, action, done] = arguments;
+    `${WATCH_CHANGES}
+     const [field, values, action, done] = arguments;
      const main = document.querySelector('.main-content');
      const buttonOf = (css, text) => [...main.querySelectorAll(css)].find((b) => b.textContent.includes(text));
      const fail = (e) => done([[String(e)]]);
@@ -347,37 +532,22 @@ async function breakdown(name: string, field: WebElement | null, values: string[
      const step = (i) => {
        if (i === values.length) {
          for (const [owner, key, d] of patched) Object.defineProperty(owner, key, d);
-         out.push([...changes].map(([key, n]) => n + 'x ' + key).join(', ') || 'none');
+         out.push(changed);
          return done(out);
        }
        prepare(() => timedStep(i).catch(fail));
      };
-     // What the page changes in the document for one of them (the second), by kind and place.
-     const changes = new Map();
-     const where = (node) => {
-       const el = node.nodeType === 1 ? node : node.parentElement;
-       return el ? el.tagName + (el.classList.length ? '.' + [...el.classList].join('.') : '') : '?';
-     };
-     const count = (records) => {
-       for (const r of records) {
-         const what = r.type === 'attributes' ? 'attribute ' + r.attributeName : r.type === 'characterData' ? 'text' : 'children';
-         const key = what + ' of ' + where(r.target);
-         changes.set(key, (changes.get(key) ?? 0) + 1);
-       }
-     };
-     const watcher = new MutationObserver(count);
+     // What the page changes in the document for one of them (the second).
+     let changed = 'none', stopWatching;
      const timedStep = async (i) => {
-       if (i === 1) watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+       if (i === 1) stopWatching = watchChanges();
        first = -1; reads = 0; inEvent = true;
        const t0 = performance.now();
        act(values[i]);
        // A click's update runs in a microtask after its listener, as it does for a real click.
        await null; await null;
        const t1 = performance.now();
-       if (i === 1) {
-         count(watcher.takeRecords());
-         watcher.disconnect();
-       }
+       if (i === 1) changed = stopWatching();
        inEvent = false;
        document.documentElement.getBoundingClientRect();
        (field ?? main).getBoundingClientRect();
@@ -455,12 +625,10 @@ await breakdown(
   Array.from({ length: 20 }, () => ''),
   'delete',
 );
-await domFloor('a join field emptied and filled', 'line', 500, 60);
-await domFloor('the first card removed', 'delete', 0, 20);
-await domFloor('a card added at the end', 'add', 0, 20);
+await lineFloor('a join field emptied and filled', 500, 60);
 await run('document.querySelector(".error-badge-btn").click()');
 await settle();
-await domFloor('a join field emptied and filled, issue panel open', 'line', 500, 60);
+await lineFloor('a join field emptied and filled, issue panel open', 500, 60);
 await breakdown(
   'join keystroke, issue panel open',
   await cardField(500, 'Power ON'),
@@ -479,22 +647,16 @@ for (const [name, values] of Object.entries(times)) {
   console.log(`[real window] ${name}: ${spread(values)}`);
 }
 
-// The clock counts whole milliseconds here: means over the clicks say more than medians.
 const splits = (await run('return window.__splits')) as Record<string, number[][]>;
+const changes = (await run('return window.__changes')) as Record<string, string>;
 for (const [name, values] of Object.entries(splits)) {
-  const mean = (k: number) => (sum(values.map((v) => v[k]!)) / values.length).toFixed(1);
-  console.log(
-    `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
-  );
-  // Each with its place in the run (#1: the first click of its kind), which tells a click that
-  // follows a long scroll from the others.
-  const slowest = values
-    .map((v, i) => ({ v, i }))
-    .sort((a, b) => sum(b.v) - sum(a.v))
-    .slice(0, 4);
-  console.log(
-    `[real window] ${name}, slowest: ${slowest.map(({ v, i }) => `#${i + 1} ` + v.map((x) => x.toFixed(0)).join('/')).join('  ')}`,
-  );
+  printParts(`${name}, real clicks`, values);
+  console.log(`[real window] ${name}, real clicks, document changes of one: ${changes[name] ?? 'not seen'}`);
+}
+for (const [name, floor] of Object.entries(floors)) {
+  console.log(`[real window] floor, ${name}: ${spread(floor.times)}`);
+  printParts(`floor, ${name}`, floor.parts);
+  console.log(`[real window] floor, ${name}, document changes of one: ${floor.changed}`);
 }
 
 afterAll(async () => {
