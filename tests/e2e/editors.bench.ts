@@ -424,12 +424,11 @@ function printParts(name: string, values: readonly number[][]) {
   );
 }
 
-// The page's floor: the same visible change made by plain DOM calls, with no script of the page
-// running. The page's own elements end where they were: a field is set and cleared again, a
-// removal or an addition is undone, untimed, before the next.
-// - "a join field emptied and filled": the field's text and mark, its glyph, the card's issue
-//   line, the badge's count and the issue panel's heading, as a join keystroke changes them;
-//   timed from the start of the change to a task queued from the next frame.
+// The join field's floor, "a join field emptied and filled": a visible change like a join
+// keystroke's made by plain DOM calls, with no script of the page running (the field's text and
+// mark, its glyph, the card's issue line, the badge's count and the issue panel's heading). The
+// field is emptied and filled in turn, so it ends as it was; each change is timed from its start
+// to a task queued from the next frame. The clicks' floors run beside their real clicks, above.
 async function lineFloor(name: string, card: number, rounds: number) {
   await cardField(card, 'Power ON');
   const times = await app.driver.executeAsyncScript<number[]>(
