@@ -258,16 +258,16 @@ await run(
        counts(warnings - lines.length, -warnings);
        removed.push([first, first.nextSibling]);
        drawn.slice(1).forEach((c) => text(titleOf(c), retitled(c, numberOf(c) - 1)));
-       const shown = drawn.slice(1);
+       // Each with the card it copies and that card's height (a copy out of the document has none).
+       const shown = drawn.slice(1).map((c) => [c, c.offsetHeight + margin]);
        let top = last.getBoundingClientRect().bottom + margin - (first.offsetHeight + margin);
        let taken = 0;
        for (let n = numberOf(last); n < total && top < reach; n++) {
-         const like = shown[shown.length - 2] ?? last;
+         const [like, height] = shown[shown.length - 2] ?? [last, last.offsetHeight + margin];
          const copy = like.cloneNode(true);
          titleOf(copy).data = retitled(copy, n);
          added.push([copy, gap, list]);
-         shown.push(copy);
-         const height = like.offsetHeight + margin;
+         shown.push([copy, height]);
          top += height;
          taken += height;
        }
