@@ -11,7 +11,9 @@ constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kOctets = "application/octet-stream";
 constexpr std::string_view kText = "text/plain";
 
+// Every answer starts here; four headers is the most any of them has.
 void add_cors(HttpAnswer& a) {
+  a.headers.reserve(4);
   a.headers.emplace_back("Access-Control-Allow-Origin", "*");
   a.headers.emplace_back("Access-Control-Expose-Headers", std::string(kResponseStatusHeader));
 }

@@ -549,11 +549,19 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
   http.method = compat::request_method(request);
   http.url = webkit_uri_scheme_request_get_uri(request);
   if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+    // Counted first: a call has about ten headers, and growing the list one at a time would
+    // move every copied name and value several times over.
     SoupMessageHeadersIter it;
-    soup_message_headers_iter_init(&it, h);
     const char* name = nullptr;
     const char* value = nullptr;
-    while (soup_message_headers_iter_next(&it, &name, &value)) http.headers.add(name, value);
+    std::size_t count = 0;
+    soup_message_headers_iter_init(&it, h);
+    while (soup_message_headers_iter_next(&it, &name, &value)) ++count;
+    std::vector<std::pair<std::string, std::string>> fields;
+    fields.reserve(count);
+    soup_message_headers_iter_init(&it, h);
+    while (soup_message_headers_iter_next(&it, &name, &value)) fields.emplace_back(name, value);
+    http.headers = Headers(std::move(fields));
   }
   auto owned = GObjectPtr<WebKitURISchemeRequest>::ref(request);
   GInputStream* body = http.method == "POST" ? compat::request_body(request) : nullptr;

@@ -180,8 +180,13 @@ async function resultLine(
   } finally {
     child.kill();
     await new Promise((done) => (child.exitCode === null ? child.once('exit', done) : done(null)));
-    // The engine's own processes may still be writing their storage there as they end.
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // The engine's own processes may still be writing their storage there as they end; a home
+    // they keep filling past the retries is only a leftover temporary folder, not a failed run.
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (e) {
+      process.stderr.write(`services bench: left ${home} behind (${String(e)})\n`);
+    }
   }
 }
 
