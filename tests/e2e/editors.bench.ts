@@ -115,13 +115,24 @@ await run(`
 `);
 const setLabel = (name: string) => run('window.__label = arguments[0]', name);
 
-async function clickText(css: string, text: string) {
-  const el = await run<WebElement>(
-    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]))',
+// The first element under `css` whose text holds `text`; the run stops, saying what the window
+// showed, when there is none.
+async function elementWith(css: string, text: string) {
+  const button = await run<WebElement | null>(
+    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
     css,
     text,
   );
-  await realClick(el);
+  if (button === null) {
+    const shown = await run<string>(
+      'return document.body.innerText.slice(0, 2000) + " | errors: " + window.__errors.join(" / ")',
+    );
+    throw new Error(`nothing under ${css} holds "${text}"; the window showed: ${shown}`);
+  }
+  return button;
+}
+async function clickText(css: string, text: string) {
+  await realClick(await elementWith(css, text));
 }
 // A click waits, as the floors do, until the panel has been still for a while after the scroll:
 // the first click after a long scroll would otherwise measure the scroll's leftover drawing.
@@ -348,20 +359,6 @@ async function floorClick(name: string, kind: 'delete' | 'add', button: WebEleme
   await app.driver.executeAsyncScript('window.__floorUndo(arguments[0], arguments[1])', name);
   await settle();
 }
-const buttonOf = async (css: string, text: string) => {
-  const button = await run<WebElement | null>(
-    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
-    css,
-    text,
-  );
-  if (button === null) {
-    const shown = await run<string>(
-      'return document.body.innerText.slice(0, 2000) + " | errors: " + window.__errors.join(" / ")',
-    );
-    throw new Error(`no "${text}" button; the window showed: ${shown}`);
-  }
-  return button;
-};
 
 await openLights('Lumieres');
 const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
@@ -374,7 +371,7 @@ await keystrokes('name keystroke', await cardField(500, 'Nom'), names200);
 const CLICKS = 30;
 await setLabel('add a light');
 for (let i = 0; i < CLICKS; i++) {
-  const add = await buttonOf('.main-content .add-buttons .btn', 'Ajouter une lumière');
+  const add = await elementWith('.main-content .add-buttons .btn', 'Ajouter une lumière');
   await floorClick('a card added at the end', 'add', add);
   await realClick(add);
 }
@@ -388,10 +385,10 @@ for (let i = 0; i < CLICKS; i++) {
     await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')),
   );
   await setLabel('delete the first card');
-  const yes = await buttonOf('.main-content .delete-confirm .btn', 'Oui');
+  const yes = await elementWith('.main-content .delete-confirm .btn', 'Oui');
   await floorClick('the first card removed', 'delete', yes);
   // The driver forgets an element once it has left the document, even when it comes back.
-  await realClick(await buttonOf('.main-content .delete-confirm .btn', 'Oui'));
+  await realClick(await elementWith('.main-content .delete-confirm .btn', 'Oui'));
   await settle();
 }
 await setLabel('none');
