@@ -66,7 +66,10 @@ export const IssueLines = memo(function IssueLines({ issues }: { issues: readonl
     <div className="card-errors">
       {issues.map((issue, i) => (
         <p key={i} className="error-text">
-          {`⚠️ ${fieldText(issue.field)}: ${fieldText(issue.message)}`}
+          {/* The glyph is a text node of its own: with its variation selector it sends the whole
+              run it is in down the engine's slow text path, about twice the layout of the line. */}
+          {'⚠️'}
+          {` ${fieldText(issue.field)}: ${fieldText(issue.message)}`}
         </p>
       ))}
     </div>
