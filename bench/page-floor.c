@@ -1,9 +1,12 @@
 /* The floor of floor.c serving a folder instead of its test page: the editor's built page (or any
  * other) in the bare program, with the same window, default web context and custom scheme, so
  * the page's own first frame can be told apart from the editor's native start-up.
+ * With PAGE_FLOOR_TITLES=1 every change of the page's title is printed as a line "TITLE <title>":
+ * how a page run in it hands figures back (tests/e2e/click-floor.bench.ts).
  * Usage: PAGE_FLOOR_DIR=FOLDER page-floor     (serves bench://app/<path> from FOLDER) */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#include <stdio.h>
 #include <string.h>
 
 static const char *root;
@@ -30,6 +33,13 @@ static void scheme_cb(WebKitURISchemeRequest *req, gpointer ud) {
   g_free(file);
 }
 
+static void title_cb(WebKitWebView *view, GParamSpec *p, gpointer ud) {
+  (void)p; (void)ud;
+  const char *t = webkit_web_view_get_title(view);
+  printf("TITLE %s\n", t ? t : "");
+  fflush(stdout);
+}
+
 int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
   root = g_getenv("PAGE_FLOOR_DIR");
@@ -42,6 +52,8 @@ int main(int argc, char **argv) {
   WebKitWebContext *ctx = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(ctx, "bench", scheme_cb, NULL, NULL);
   GtkWidget *wv = webkit_web_view_new_with_context(ctx);
+  if (g_strcmp0(g_getenv("PAGE_FLOOR_TITLES"), "1") == 0)
+    g_signal_connect(wv, "notify::title", G_CALLBACK(title_cb), NULL);
   gtk_container_add(GTK_CONTAINER(win), wv);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(wv), "bench://app/index.html");
   gtk_widget_show_all(win);
