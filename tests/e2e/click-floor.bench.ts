@@ -9,7 +9,8 @@
 // Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/click-floor.bench.ts
 // ORLUNE_CLICK_ROUNDS (default 2) turns of each program, ORLUNE_CLICKS (default 30) clicks of each
 // kind in a turn, ORLUNE_CLICK_ADDS (default 15) lights added before the copy is taken,
-// ORLUNE_PAGE_DIR the editor's built page (default: the page folder beside the executable).
+// ORLUNE_PAGE_DIR the editor's built page (default: the page folder beside the executable),
+// ORLUNE_BENCH_CPUS (a taskset list) the CPUs both programs run on.
 import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -20,11 +21,12 @@ import { emptyLight as light } from '../../ui/model/fixtures';
 import { OVERSCAN_PX } from '../../ui/shared/windowing';
 import { FLOOR_SCRIPT, printParts, spread } from './click-floors';
 import { until, xdotool } from './desktop';
-import { builtExecutable, startApp, startInFrench } from './harness';
+import { benchCpus, builtExecutable, onCpus, startApp, startInFrench } from './harness';
 
 const ROUNDS = Number(process.env.ORLUNE_CLICK_ROUNDS ?? 2);
 const CLICKS = Number(process.env.ORLUNE_CLICKS ?? 30);
 const ADDS = Number(process.env.ORLUNE_CLICK_ADDS ?? 15);
+const CPUS = benchCpus();
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 const work = mkdtempSync(join(tmpdir(), 'orlune-click-floor-'));
@@ -69,7 +71,7 @@ interface Copy {
   y: number;
 }
 
-const editor = await startInFrench(folder);
+const editor = await startInFrench(folder, { cpus: CPUS });
 const run = <T>(body: string, ...args: unknown[]) => editor.driver.executeScript(body, ...args) as Promise<T>;
 const still = () =>
   editor.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 500));');
@@ -200,7 +202,7 @@ async function clicks(window: string, kind: Kind, title: () => Promise<string>):
 }
 
 async function inEditor(kind: Kind): Promise<Figures> {
-  const app = await startApp();
+  const app = await startApp({ cpus: CPUS });
   try {
     await app.waitForPage();
     await pause(WELCOME_MS);
@@ -224,7 +226,8 @@ async function inBare(kind: Kind): Promise<Figures> {
        addEventListener('load', () => setTimeout(() => { document.open(); document.write(html); document.close(); }, ${WELCOME_MS}));</script></body>`,
     );
   writeFileSync(join(dir, 'index.html'), index);
-  const child = spawn(bare, [], {
+  const [command, ...args] = onCpus([bare], CPUS);
+  const child = spawn(command, args, {
     env: {
       ...process.env,
       DISPLAY: inject('display'),

@@ -2,6 +2,7 @@
 // issues), and the video panel of a mixed 1,000-device zone. Each action is timed in the page
 // from its event's time stamp to a task queued from the next animation frame.
 // Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/editors.bench.ts
+// ORLUNE_BENCH_CPUS (a taskset list, e.g. "2,3") runs the editor on those CPUs only.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,7 +12,7 @@ import { afterAll, bench, describe } from 'vitest';
 import { emptyLight as light, fixedLabel as label } from '../../ui/model/fixtures';
 import { OVERSCAN_PX } from '../../ui/shared/windowing';
 import { FLOOR_SCRIPT, WATCH_CHANGES, printParts, quantile, spread, sum } from './click-floors';
-import { startInFrench } from './harness';
+import { benchCpus, startInFrench } from './harness';
 
 const mixed = {
   lights: Array.from({ length: 300 }, (_, i) => light(i)),
@@ -39,7 +40,7 @@ writeFileSync(
 );
 writeFileSync(join(folder, 'mixte.json'), JSON.stringify(zoneFile(2, mixed), null, 2));
 
-const app = await startInFrench(folder);
+const app = await startInFrench(folder, { cpus: benchCpus() });
 const run = <T>(body: string, ...args: unknown[]) => app.driver.executeScript(body, ...args) as Promise<T>;
 await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
 await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);

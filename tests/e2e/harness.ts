@@ -22,6 +22,8 @@ export interface StartOptions {
   home?: string;
   /** The executable; default $ORLUNE_EXE or builtExecutable('orlune-configurator'). */
   exe?: string;
+  /** Runs the application, and the engine's processes it starts, on these CPUs only (a taskset list). */
+  cpus?: string | undefined;
 }
 
 export interface AppSession {
@@ -93,6 +95,21 @@ export function privateHomeEnv(home: string): Record<string, string> {
   };
 }
 
+/**
+ * The CPUs that ORLUNE_BENCH_CPUS names (a taskset list such as "2,3") for the programs a
+ * benchmark starts. Unpinned on a virtual machine, a program's figures land at either of two
+ * levels far apart from run to run, most likely as its wake-ups cross to idle CPUs or not.
+ */
+export function benchCpus(): string | undefined {
+  const cpus = process.env.ORLUNE_BENCH_CPUS;
+  if (cpus !== undefined && !/^[0-9]+([,-][0-9]+)*$/.test(cpus)) throw new Error('ORLUNE_BENCH_CPUS: a CPU list');
+  return cpus;
+}
+
+/** `command` as run on `cpus` only, when that names some. */
+export const onCpus = (command: readonly [string, ...string[]], cpus?: string): [string, ...string[]] =>
+  cpus ? ['taskset', '-c', cpus, ...command] : [...command];
+
 export async function startApp(options: StartOptions = {}): Promise<AppSession> {
   await endLeftoverSession();
   const exe = resolve(options.exe ?? process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
@@ -100,7 +117,12 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
   const dataHome = join(home, 'data');
   const env: Record<string, string> = { ...privateHomeEnv(home), ...options.env };
   // The driver starts `binary` with `args` in its own environment; env(1) adds ours.
-  const args = [...Object.entries(env).map(([k, v]) => `${k}=${v}`), exe, '--automation', ...(options.args ?? [])];
+  const args = [
+    ...Object.entries(env).map(([k, v]) => `${k}=${v}`),
+    ...onCpus([exe], options.cpus),
+    '--automation',
+    ...(options.args ?? []),
+  ];
   const capabilities = {
     'webkitgtk:browserOptions': { binary: '/usr/bin/env', args },
   };

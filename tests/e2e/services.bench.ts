@@ -28,16 +28,14 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync,
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, bench, describe, inject } from 'vitest';
-import { builtExecutable, privateHomeEnv, startApp } from './harness';
+import { benchCpus, builtExecutable, onCpus, privateHomeEnv, startApp } from './harness';
 
 const ROUNDS = 20;
 const WARMUP = 2;
 const GREET_RUNS = Number(process.env.ORLUNE_GREET_RUNS ?? 7);
 const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 const BRIDGE_JS = resolve(process.env.ORLUNE_BRIDGE_JS ?? 'src/channel/bridge.js');
-const GREET_CPUS = process.env.ORLUNE_BENCH_CPUS;
-if (GREET_CPUS !== undefined && !/^[0-9]+([,-][0-9]+)*$/.test(GREET_CPUS))
-  throw new Error('ORLUNE_BENCH_CPUS: a CPU list');
+const GREET_CPUS = benchCpus();
 
 interface Stats {
   median: number;
@@ -156,7 +154,7 @@ async function resultLine(
   cpus?: string,
 ): Promise<unknown> {
   const home = mkdtempSync(join(tmpdir(), 'orlune-bench-home-'));
-  const [file, argv] = cpus ? ['taskset', ['-c', cpus, exe, ...args]] : [exe, args];
+  const [file, ...argv] = onCpus([exe, ...args], cpus);
   const child = spawn(file, argv, {
     env: { ...process.env, DISPLAY: inject('display'), ...privateHomeEnv(home), ...env },
     stdio: ['ignore', 'pipe', 'ignore'],
