@@ -201,13 +201,15 @@ async function clicks(window: string, kind: Kind, title: () => Promise<string>):
   return figures;
 }
 
-async function inEditor(kind: Kind): Promise<Figures> {
+// The copy shown in the editor's window (after its own welcome screen), handed to `collect`
+// with the window's title and a way to read the page's title.
+async function inEditor<T>(html: string, collect: (window: string, title: () => Promise<string>) => Promise<T>) {
   const app = await startApp({ cpus: CPUS });
   try {
     await app.waitForPage();
     await pause(WELCOME_MS);
-    await app.driver.executeScript('document.open(); document.write(arguments[0]); document.close();', page(kind));
-    return await clicks('Orlune Configurator', kind, () => app.driver.getTitle());
+    await app.driver.executeScript('document.open(); document.write(arguments[0]); document.close();', html);
+    return await collect('Orlune Configurator', () => app.driver.getTitle());
   } finally {
     await app.quit();
   }
@@ -215,14 +217,14 @@ async function inEditor(kind: Kind): Promise<Figures> {
 
 // The bare program serves a copy of the editor's built page whose index.html, without its
 // script, shows the welcome screen and then writes the copy in, as the editor's window is made to.
-async function inBare(kind: Kind): Promise<Figures> {
-  const dir = join(work, `page-${kind}`);
+async function inBare<T>(html: string, collect: (window: string, title: () => Promise<string>) => Promise<T>) {
+  const dir = mkdtempSync(join(work, 'page-'));
   cpSync(builtPage, dir, { recursive: true });
   const index = readFileSync(join(dir, 'index.html'), 'utf8')
     .replace(/<script type="module"[^>]*><\/script>/, '')
     .replace(
       '</body>',
-      `<script>const html = ${JSON.stringify(page(kind)).replace(/</g, '\\u003c')};
+      `<script>const html = ${JSON.stringify(html).replace(/</g, '\\u003c')};
        addEventListener('load', () => setTimeout(() => { document.open(); document.write(html); document.close(); }, ${WELCOME_MS}));</script></body>`,
     );
   writeFileSync(join(dir, 'index.html'), index);
@@ -250,7 +252,7 @@ async function inBare(kind: Kind): Promise<Figures> {
     for (const line of lines) if (line.startsWith('TITLE ')) title = line.slice(6);
   });
   try {
-    return await clicks('page-floor', kind, async () => title);
+    return await collect('page-floor', async () => title);
   } finally {
     if (child.exitCode === null) {
       const exited = new Promise((r) => child.once('exit', r));
@@ -260,13 +262,58 @@ async function inBare(kind: Kind): Promise<Figures> {
   }
 }
 
+// What the engine's frame costs when the whole window changes: the root's background set and
+// set back, each timed from the change to a task queued from the next frame, with the copy (the
+// added card's) as shown and then with nothing shown but that background. Where the two agree,
+// a frame's cost follows the area it changes, not what it draws there.
+const REPAINTS = 30;
+interface Repaints {
+  shown: number[];
+  blank: number[];
+}
+const repaintPage = () =>
+  copies.add.html.replace(
+    /<\/body>/,
+    `<script>
+      document.querySelector('.main-content').scrollTop = ${copies.add.scroll};
+      const root = document.documentElement.style, out = { shown: [], blank: [] };
+      const hide = document.createElement('style');
+      hide.textContent = 'body * { visibility: hidden !important }';
+      const step = (i) => {
+        if (i === 2 * ${REPAINTS}) return void (document.title = 'REPAINTS ' + JSON.stringify(out));
+        if (i === ${REPAINTS}) document.head.append(hide);
+        const t0 = performance.now();
+        root.backgroundColor = i % 2 ? '' : '#0a0a0b';
+        requestAnimationFrame(() => setTimeout(() => {
+          (i < ${REPAINTS} ? out.shown : out.blank).push(performance.now() - t0);
+          // Apart, so that no frame waits for another.
+          setTimeout(() => step(i + 1), 50);
+        }));
+      };
+      setTimeout(() => step(0), 500);
+    </script></body>`,
+  );
+const repaints = async (_window: string, title: () => Promise<string>): Promise<Repaints> =>
+  until(
+    'the repaints',
+    async () => {
+      const seen = await title();
+      return seen.startsWith('REPAINTS ') ? (JSON.parse(seen.slice(9)) as Repaints) : undefined;
+    },
+    60_000,
+  );
+
 const results: Record<string, Figures[]> = {};
 const add = (name: string, figures: Figures) => (results[name] ??= []).push(figures);
+const repainted: Record<string, Repaints[]> = {};
+const collectClicks = (kind: Kind) => (window: string, title: () => Promise<string>) => clicks(window, kind, title);
 for (let round = 0; round < ROUNDS; round++) {
   for (const kind of ['add', 'delete'] as const) {
-    add(`floor in the editor's window, ${NAMES[kind]}`, await inEditor(kind));
-    add(`floor in the bare program, ${NAMES[kind]}`, await inBare(kind));
+    add(`floor in the editor's window, ${NAMES[kind]}`, await inEditor(page(kind), collectClicks(kind)));
+    add(`floor in the bare program, ${NAMES[kind]}`, await inBare(page(kind), collectClicks(kind)));
   }
+  (repainted["the editor's window"] ??= []).push(await inEditor(repaintPage(), repaints));
+  (repainted['the bare program'] ??= []).push(await inBare(repaintPage(), repaints));
 }
 for (const [name, runs] of Object.entries(results)) {
   const times = runs.flatMap((r) => r.times);
@@ -277,6 +324,17 @@ for (const [name, runs] of Object.entries(results)) {
   );
   console.log(`[real window] ${name}, document changes of one: ${runs[0]!.changed}`);
 }
+for (const [name, runs] of Object.entries(repainted)) {
+  console.log(`[real window] whole window changed in ${name}, as shown: ${spread(runs.flatMap((r) => r.shown))}`);
+  console.log(`[real window] whole window changed in ${name}, nothing shown: ${spread(runs.flatMap((r) => r.blank))}`);
+}
+// What the machine charges for the fresh pages of a window-sized buffer (bench/fresh-pages.c).
+const fresh = join(work, 'fresh-pages');
+execFileSync('cc', ['-std=c11', '-O2', '-o', fresh, 'bench/fresh-pages.c']);
+const pages = JSON.parse(execFileSync(fresh).toString()) as Record<string, number>;
+console.log(
+  `[machine] a window-sized buffer (${pages.pages} pages) written for the first time: ${pages.shared_first_ms} ms shared, ${pages.private_first_ms} ms private; written again: ${pages.shared_again_ms} ms; read through a second mapping: ${pages.mapped_read_ms} ms`,
+);
 
 afterAll(() => rmSync(work, { recursive: true, force: true }));
 
