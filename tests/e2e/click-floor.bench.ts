@@ -19,7 +19,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, bench, describe, inject } from 'vitest';
 import { emptyLight as light } from '../../ui/model/fixtures';
 import { OVERSCAN_PX } from '../../ui/shared/windowing';
-import { FLOOR_SCRIPT, printParts, spread } from './click-floors';
+import { FLOOR_SCRIPT, LINE_FLOOR_SCRIPT, printParts, spread } from './click-floors';
 import { until, xdotool } from './desktop';
 import { benchCpus, builtExecutable, onCpus, startApp, startInFrench } from './harness';
 
@@ -265,22 +265,43 @@ async function inBare<T>(html: string, collect: (window: string, title: () => Pr
 // What the engine's frame costs when the whole window changes: the root's background set and
 // set back, each timed from the change to a task queued from the next frame, with the copy (the
 // added card's) as shown and then with nothing shown but that background. Where the two agree,
-// a frame's cost follows the area it changes, not what it draws there.
+// a frame's cost follows the area it changes, not what it draws there. Then the join field's
+// floor.
 const REPAINTS = 30;
+const LINE_CHANGES = 60;
 interface Repaints {
   shown: number[];
   blank: number[];
+  line: number[];
 }
 const repaintPage = () =>
   copies.add.html.replace(
     /<\/body>/,
     `<script>
-      document.querySelector('.main-content').scrollTop = ${copies.add.scroll};
-      const root = document.documentElement.style, out = { shown: [], blank: [] };
+      const main = document.querySelector('.main-content');
+      main.scrollTop = ${copies.add.scroll};
+      const root = document.documentElement.style, out = { shown: [], blank: [], line: [] };
+      const report = () => (document.title = 'REPAINTS ' + JSON.stringify(out));
+      // A fault stops the run with its reason.
+      addEventListener('error', (event) => (document.title = 'REPAINTS ' + JSON.stringify({ error: String(event.message) })));
       const hide = document.createElement('style');
       hide.textContent = 'body * { visibility: hidden !important }';
+      // On the last card drawn (the one above the add button), its field in the middle of the panel.
+      const lineFloor = () => {
+        const card = [...main.querySelectorAll('.card-window > .card')].pop();
+        const label = [...card.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
+        document.getElementById(label.htmlFor).scrollIntoView({ block: 'center' });
+        const at = Number(card.querySelector('.card-title').textContent.split('#').pop()) - 1;
+        setTimeout(() => (function () { ${LINE_FLOOR_SCRIPT} }).call(window, at, ${LINE_CHANGES}, (times) => {
+          out.line = times;
+          report();
+        }), 500);
+      };
       const step = (i) => {
-        if (i === 2 * ${REPAINTS}) return void (document.title = 'REPAINTS ' + JSON.stringify(out));
+        if (i === 2 * ${REPAINTS}) {
+          hide.remove();
+          return void lineFloor();
+        }
         if (i === ${REPAINTS}) document.head.append(hide);
         const t0 = performance.now();
         root.backgroundColor = i % 2 ? '' : '#0a0a0b';
@@ -298,7 +319,10 @@ const repaints = async (_window: string, title: () => Promise<string>): Promise<
     'the repaints',
     async () => {
       const seen = await title();
-      return seen.startsWith('REPAINTS ') ? (JSON.parse(seen.slice(9)) as Repaints) : undefined;
+      if (!seen.startsWith('REPAINTS ')) return undefined;
+      const figures = JSON.parse(seen.slice(9)) as Repaints & { error?: string };
+      if (figures.error !== undefined) throw new Error(`the repaints failed: ${figures.error}`);
+      return figures;
     },
     60_000,
   );
@@ -327,6 +351,9 @@ for (const [name, runs] of Object.entries(results)) {
 for (const [name, runs] of Object.entries(repainted)) {
   console.log(`[real window] whole window changed in ${name}, as shown: ${spread(runs.flatMap((r) => r.shown))}`);
   console.log(`[real window] whole window changed in ${name}, nothing shown: ${spread(runs.flatMap((r) => r.blank))}`);
+  console.log(
+    `[real window] floor in ${name}, a join field emptied and filled: ${spread(runs.flatMap((r) => r.line))}`,
+  );
 }
 // What the machine charges for the fresh pages of a window-sized buffer (bench/fresh-pages.c).
 const fresh = join(work, 'fresh-pages');

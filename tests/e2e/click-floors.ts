@@ -181,6 +181,49 @@ export const FLOOR_SCRIPT = `
      wait();
    };`;
 
+// The join field's floor, "a join field emptied and filled": a visible change like a join
+// keystroke's made by plain DOM calls, with no script of the page running (the field's text and
+// mark, its glyph, the card's issue line, the badge's count and the issue panel's heading). The
+// field is emptied and filled in turn, so it ends as it was; each change is timed from its start
+// to a task queued from the next frame. Arguments: the card's position (0-based; its title counts
+// from 1), whose "Power ON" field must be empty, the number of changes, and the function handed
+// the times.
+export const LINE_FLOOR_SCRIPT = `
+     const [card, rounds, done] = arguments;
+     const frame = (then) => requestAnimationFrame(() => setTimeout(then));
+     const cards = () => [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')];
+     const el = cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + (card + 1)));
+     const label = [...el.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
+     const field = document.getElementById(label.htmlFor);
+     const group = field.closest('.crestron-input-group');
+     const glyph = group.querySelector('.input-warning');
+     const line = [...el.querySelectorAll('.card-errors .error-text')].find((p) => p.textContent.includes("'power_on'"));
+     const lines = line.parentNode, after = line.nextSibling;
+     const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
+     const count = badge.data;
+     const heading = document.querySelector('.error-panel-header h3')?.firstChild;
+     const headed = heading?.data;
+     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     const change = (filled) => {
+       set.call(field, filled ? '7' : '');
+       field.classList.toggle('warning', !filled);
+       if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
+       badge.data = filled ? String(Number(count) - 1) : count;
+       if (heading) heading.data = filled ? headed.replace(/\\((\\d+)\\)$/, (_, n) => '(' + (Number(n) - 1) + ')') : headed;
+     };
+     // Timed both ways, as keystrokes go.
+     const out = [];
+     const step = (i) => {
+       if (i === rounds) return done(out);
+       const t0 = performance.now();
+       change(i % 2 === 0);
+       frame(() => {
+         out.push(performance.now() - t0);
+         step(i + 1);
+       });
+     };
+     step(0);`;
+
 // Figures, in the benchmark's process.
 
 // The value at fraction q of the ascending values (0.5: the median, 1: the largest).

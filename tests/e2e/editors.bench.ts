@@ -11,7 +11,7 @@ import type { WebElement } from 'selenium-webdriver';
 import { afterAll, bench, describe } from 'vitest';
 import { emptyLight as light, fixedLabel as label } from '../../ui/model/fixtures';
 import { OVERSCAN_PX } from '../../ui/shared/windowing';
-import { FLOOR_SCRIPT, WATCH_CHANGES, printParts, quantile, spread, sum } from './click-floors';
+import { FLOOR_SCRIPT, LINE_FLOOR_SCRIPT, WATCH_CHANGES, printParts, quantile, spread, sum } from './click-floors';
 import { benchCpus, startInFrench } from './harness';
 
 const mixed = {
@@ -226,51 +226,11 @@ await clickText('.tree-zone > .tree-item', 'Lumieres');
 await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
 
-// The join field's floor, "a join field emptied and filled": a visible change like a join
-// keystroke's made by plain DOM calls, with no script of the page running (the field's text and
-// mark, its glyph, the card's issue line, the badge's count and the issue panel's heading). The
-// field is emptied and filled in turn, so it ends as it was; each change is timed from its start
-// to a task queued from the next frame. The clicks' floors run beside their real clicks, above.
+// The join field's floor (LINE_FLOOR_SCRIPT in click-floors.ts), on the card at `card`. The
+// clicks' floors run beside their real clicks, above.
 async function lineFloor(name: string, card: number, rounds: number) {
   await cardField(card, 'Power ON');
-  const times = await app.driver.executeAsyncScript<number[]>(
-    `const [card, rounds, done] = arguments;
-     const frame = (then) => requestAnimationFrame(() => setTimeout(then));
-     const cards = () => [...document.querySelectorAll('.main-content .card[data-testid="device-card"]')];
-     const el = cards().find((c) => c.querySelector('.card-title').textContent.endsWith('#' + (card + 1)));
-     const label = [...el.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Power ON');
-     const field = document.getElementById(label.htmlFor);
-     const group = field.closest('.crestron-input-group');
-     const glyph = group.querySelector('.input-warning');
-     const line = [...el.querySelectorAll('.card-errors .error-text')].find((p) => p.textContent.includes("'power_on'"));
-     const lines = line.parentNode, after = line.nextSibling;
-     const badge = document.querySelector('.error-badge-btn .badge-error').firstChild;
-     const count = badge.data;
-     const heading = document.querySelector('.error-panel-header h3')?.firstChild;
-     const headed = heading?.data;
-     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-     const change = (filled) => {
-       set.call(field, filled ? '7' : '');
-       field.classList.toggle('warning', !filled);
-       if (filled) { glyph.remove(); line.remove(); } else { group.appendChild(glyph); lines.insertBefore(line, after); }
-       badge.data = filled ? String(Number(count) - 1) : count;
-       if (heading) heading.data = filled ? headed.replace(/\\((\\d+)\\)$/, (_, n) => '(' + (Number(n) - 1) + ')') : headed;
-     };
-     // Timed both ways, as keystrokes go.
-     const out = [];
-     const step = (i) => {
-       if (i === rounds) return done(out);
-       const t0 = performance.now();
-       change(i % 2 === 0);
-       frame(() => {
-         out.push(performance.now() - t0);
-         step(i + 1);
-       });
-     };
-     step(0);`,
-    card,
-    rounds,
-  );
+  const times = await app.driver.executeAsyncScript<number[]>(LINE_FLOOR_SCRIPT, card, rounds);
   console.log(`[real window] floor, ${name}: ${spread(times)}`);
 }
 
