@@ -269,12 +269,12 @@ async function inBare<T>(html: string, collect: (window: string, title: () => Pr
 // floor.
 const REPAINTS = 30;
 const LINE_CHANGES = 60;
-interface Repaints {
+interface EngineFigures {
   shown: number[];
   blank: number[];
   line: number[];
 }
-const repaintPage = () =>
+const enginePage = () =>
   copies.add.html.replace(
     /<\/body>/,
     `<script>
@@ -314,14 +314,14 @@ const repaintPage = () =>
       setTimeout(() => step(0), 500);
     </script></body>`,
   );
-const repaints = async (_window: string, title: () => Promise<string>): Promise<Repaints> =>
+const engineFigures = async (_window: string, title: () => Promise<string>): Promise<EngineFigures> =>
   until(
-    'the repaints',
+    "the copy's own figures",
     async () => {
       const seen = await title();
       if (!seen.startsWith('REPAINTS ')) return undefined;
-      const figures = JSON.parse(seen.slice(9)) as Repaints & { error?: string };
-      if (figures.error !== undefined) throw new Error(`the repaints failed: ${figures.error}`);
+      const figures = JSON.parse(seen.slice(9)) as EngineFigures & { error?: string };
+      if (figures.error !== undefined) throw new Error(`the copy's own timing failed: ${figures.error}`);
       return figures;
     },
     60_000,
@@ -329,15 +329,15 @@ const repaints = async (_window: string, title: () => Promise<string>): Promise<
 
 const results: Record<string, Figures[]> = {};
 const add = (name: string, figures: Figures) => (results[name] ??= []).push(figures);
-const repainted: Record<string, Repaints[]> = {};
+const engineRuns: Record<string, EngineFigures[]> = {};
 const collectClicks = (kind: Kind) => (window: string, title: () => Promise<string>) => clicks(window, kind, title);
 for (let round = 0; round < ROUNDS; round++) {
   for (const kind of ['add', 'delete'] as const) {
     add(`floor in the editor's window, ${NAMES[kind]}`, await inEditor(page(kind), collectClicks(kind)));
     add(`floor in the bare program, ${NAMES[kind]}`, await inBare(page(kind), collectClicks(kind)));
   }
-  (repainted["the editor's window"] ??= []).push(await inEditor(repaintPage(), repaints));
-  (repainted['the bare program'] ??= []).push(await inBare(repaintPage(), repaints));
+  (engineRuns["the editor's window"] ??= []).push(await inEditor(enginePage(), engineFigures));
+  (engineRuns['the bare program'] ??= []).push(await inBare(enginePage(), engineFigures));
 }
 for (const [name, runs] of Object.entries(results)) {
   const times = runs.flatMap((r) => r.times);
@@ -348,7 +348,7 @@ for (const [name, runs] of Object.entries(results)) {
   );
   console.log(`[real window] ${name}, document changes of one: ${runs[0]!.changed}`);
 }
-for (const [name, runs] of Object.entries(repainted)) {
+for (const [name, runs] of Object.entries(engineRuns)) {
   console.log(`[real window] whole window changed in ${name}, as shown: ${spread(runs.flatMap((r) => r.shown))}`);
   console.log(`[real window] whole window changed in ${name}, nothing shown: ${spread(runs.flatMap((r) => r.blank))}`);
   console.log(
