@@ -5,7 +5,10 @@
 // bench/page-floor.c (the editor's rendering settings), in turns, each after the welcome screen
 // of the editor's built page, each click given by xdotool to the same point of the window.
 // Where the two agree, the engine's cost of that change is the same in any program, and what
-// the editor's real click costs beyond it (editors.bench.ts) is its page's own script.
+// the editor's real click costs beyond it (editors.bench.ts) is its page's own script. Each
+// round also times, in both programs, the whole window changed with the copy shown and with
+// nothing shown, and the join field's floor; the run ends with what the machine charges for a
+// window-sized buffer written the first time (bench/fresh-pages.c).
 // Run: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/click-floor.bench.ts
 // ORLUNE_CLICK_ROUNDS (default 2) turns of each program, ORLUNE_CLICKS (default 30) clicks of each
 // kind in a turn, ORLUNE_CLICK_ADDS (default 15) lights added before the copy is taken,
