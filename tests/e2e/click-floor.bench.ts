@@ -137,12 +137,18 @@ await editor.quit();
 // The copy's own script: the panel scrolled back to where it was, the floor planned before each
 // click and undone once its frame is timed (polled from the button press, as the editors
 // benchmark undoes it once the click has been sent), the figures handed back in the title.
+// A copy with `script` run at its end, once the panel is scrolled back to where it was.
+const withScript = (copy: Copy, script: string) =>
+  copy.html.replace(
+    /<\/body>/,
+    `<script>document.querySelector('.main-content').scrollTop = ${copy.scroll};
+     ${script.replace(/<\//g, '<\\/')}</script></body>`,
+  );
+
 function page(kind: Kind): string {
-  const copy = copies[kind];
   const script = `
     (function () { ${FLOOR_SCRIPT} }).call(window, ${OVERSCAN_PX});
     const name = ${JSON.stringify(NAMES[kind])}, kind = ${JSON.stringify(kind)};
-    document.querySelector('.main-content').scrollTop = ${copy.scroll};
     // One click's figures at a time: a long title is cut short on its way to the program.
     const report = () => {
       const { times, parts, changed } = window.__floorResults[name];
@@ -155,7 +161,7 @@ function page(kind: Kind): string {
       setTimeout(poll, 20);
     }, true);
     requestAnimationFrame(() => setTimeout(next, 100));`;
-  return copy.html.replace(/<\/body>/, `<script>${script.replace(/<\//g, '<\\/')}</script></body>`);
+  return withScript(copies[kind], script);
 }
 
 interface Figures {
@@ -278,15 +284,14 @@ interface EngineFigures {
   line: number[];
 }
 const enginePage = () =>
-  copies.add.html.replace(
-    /<\/body>/,
-    `<script>
+  withScript(
+    copies.add,
+    `
       const main = document.querySelector('.main-content');
-      main.scrollTop = ${copies.add.scroll};
       const root = document.documentElement.style, out = { shown: [], blank: [], line: [] };
-      const report = () => (document.title = 'REPAINTS ' + JSON.stringify(out));
+      const report = () => (document.title = 'ENGINE ' + JSON.stringify(out));
       // A fault stops the run with its reason.
-      addEventListener('error', (event) => (document.title = 'REPAINTS ' + JSON.stringify({ error: String(event.message) })));
+      addEventListener('error', (event) => (document.title = 'ENGINE ' + JSON.stringify({ error: String(event.message) })));
       const hide = document.createElement('style');
       hide.textContent = 'body * { visibility: hidden !important }';
       // On the last card drawn (the one above the add button), its field in the middle of the panel.
@@ -314,16 +319,15 @@ const enginePage = () =>
           setTimeout(() => step(i + 1), 50);
         }));
       };
-      setTimeout(() => step(0), 500);
-    </script></body>`,
+      setTimeout(() => step(0), 500);`,
   );
 const engineFigures = async (_window: string, title: () => Promise<string>): Promise<EngineFigures> =>
   until(
     "the copy's own figures",
     async () => {
       const seen = await title();
-      if (!seen.startsWith('REPAINTS ')) return undefined;
-      const figures = JSON.parse(seen.slice(9)) as EngineFigures & { error?: string };
+      if (!seen.startsWith('ENGINE ')) return undefined;
+      const figures = JSON.parse(seen.slice('ENGINE '.length)) as EngineFigures & { error?: string };
       if (figures.error !== undefined) throw new Error(`the copy's own timing failed: ${figures.error}`);
       return figures;
     },
