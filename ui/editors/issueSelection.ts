@@ -1,114 +1,74 @@
-// Which of a zone's issues each device card shows.
+// Which of a zone's issues each device card shows: those of the record at the card's place.
 //
-// The rule is a plain substring test: an issue belongs to a card when its path contains
-// `${category} > ${label}` anywhere. With a thousand cards and a few thousand issues the
-// naive cards x issues scan costs tens of milliseconds per keystroke, so the selection walks
-// every occurrence of the category marker in each path through a trie of the card labels.
-// It returns exactly what the plain rule returns, including its quirks (label "Lumière #1"
-// also matches "Lumière #10"; a zone name holding the marker matches too).
+// Validation builds every issue's id from the zone file name, the list's kind word and the
+// record's 0-based index (`salon-light-0-name`, `salon-video-1-source-0-id`), and keeps the
+// file name in the issue: the place is read from there. Names and fallback labels are free
+// text that can repeat or begin one another, so they cannot tell two cards apart.
 
 import type { ValidationIssue } from './modelTypes';
 
-interface TrieNode {
-  next: Map<number, TrieNode> | undefined;
-  /** Cards whose label ends at this node. */
-  cards: number[] | undefined;
-}
+/** The kind word validation writes into the ids of one device list's issues. */
+export type IssueKind = 'light' | 'blind' | 'audio' | 'video' | 'hvac' | 'preset';
 
-const newNode = (): TrieNode => ({ next: undefined, cards: undefined });
+const DIGIT_0 = 48;
+const DIGIT_9 = 57;
+const DASH = 45;
 
-/** The plain rule, kept as the reference the fast selection is checked against. */
-export function selectByPathPlain(
-  issues: readonly ValidationIssue[],
-  marker: string,
-  labels: readonly string[],
-): ValidationIssue[][] {
-  return labels.map((label) => {
-    const needle = marker + label;
-    return issues.filter((issue) => String(issue.path).includes(needle));
-  });
-}
-
-export function selectByPath(
-  issues: readonly ValidationIssue[],
-  marker: string,
-  labels: readonly string[],
-): ValidationIssue[][] {
-  const result: ValidationIssue[][] = labels.map(() => []);
-  if (labels.length === 0 || issues.length === 0) return result;
-
-  const root = newNode();
-  labels.forEach((label, card) => {
-    let node = root;
-    for (let i = 0; i < label.length; i++) {
-      const c = label.charCodeAt(i);
-      node.next ??= new Map();
-      let child = node.next.get(c);
-      if (!child) {
-        child = newNode();
-        node.next.set(c, child);
-      }
-      node = child;
+/**
+ * The index written at `prefix` in an id (the issue's own file name, "-", the kind and "-"),
+ * followed by "-"; -1 when there is none. Validation writes it without leading zeros, so an id
+ * names one place at most. A video source's issues (`-video-<i>-source-<j>-...`) fall to
+ * video zone i.
+ */
+function placeAfter(id: string, prefix: string): number {
+  if (!id.startsWith(prefix)) return -1;
+  let at = prefix.length;
+  const first = id.charCodeAt(at);
+  if (!(first >= DIGIT_0 && first <= DIGIT_9)) return -1;
+  let index = first - DIGIT_0;
+  at++;
+  if (index !== 0) {
+    for (let c = id.charCodeAt(at); c >= DIGIT_0 && c <= DIGIT_9; c = id.charCodeAt(++at)) {
+      index = index * 10 + (c - DIGIT_0);
     }
-    (node.cards ??= []).push(card);
-  });
-
-  // Last issue added to each card, so that a path matching a card twice adds the issue once.
-  const lastAdded = new Int32Array(labels.length).fill(-1);
-  // The issues of one record follow one another with the same path: it is walked once for them.
-  let lastPath: unknown = undefined;
-  let matched: number[] = [];
-
-  issues.forEach((issue, issueIndex) => {
-    if (issueIndex === 0 || issue.path !== lastPath) {
-      lastPath = issue.path;
-      matched = [];
-      const path = String(issue.path);
-      let at = path.indexOf(marker);
-      while (at !== -1) {
-        let node: TrieNode | undefined = root;
-        for (let i = at + marker.length; node; i++) {
-          if (node.cards) {
-            for (const card of node.cards) {
-              if (lastAdded[card] !== issueIndex) {
-                lastAdded[card] = issueIndex;
-                matched.push(card);
-              }
-            }
-          }
-          if (i >= path.length || !node.next) break;
-          node = node.next.get(path.charCodeAt(i));
-        }
-        at = path.indexOf(marker, at + 1);
-      }
-    }
-    for (const card of matched) result[card]!.push(issue);
-  });
-  return result;
+  }
+  return id.charCodeAt(at) === DASH ? index : -1;
 }
 
 /**
- * Preset cards pick their issues by id: the issue's own zone file name, "-preset-", the card's
- * 0-based index and "-". The index text has no leading zeros, so at most one card matches.
+ * One pass over the zone's issues: for each card at `drawn` (every card of a list of `count`
+ * when null), in that order, the issues of its record, in the zone's order.
  */
-export function selectPresetIssues(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
-  const result: ValidationIssue[][] = Array.from({ length: count }, () => []);
-  for (const issue of issues) {
-    const id = String(issue.id);
-    const prefix = `${String(issue.zoneFilename)}-preset-`;
-    if (!id.startsWith(prefix)) continue;
-    const m = /^(0|[1-9][0-9]*)-/.exec(id.slice(prefix.length));
-    if (!m) continue;
-    const index = Number(m[1]);
-    if (index < count) result[index]!.push(issue);
+export function selectIssues(
+  issues: readonly ValidationIssue[],
+  kind: IssueKind,
+  count: number,
+  drawn: readonly number[] | null,
+): ValidationIssue[][] {
+  const cards = drawn ? drawn.length : count;
+  const result: ValidationIssue[][] = Array.from({ length: cards }, () => []);
+  if (cards === 0 || issues.length === 0) return result;
+  // slot[place]: the card that shows the record at `place`, -1 when it is not drawn.
+  const slot = new Int32Array(count).fill(-1);
+  if (drawn) {
+    drawn.forEach((place, n) => {
+      if (place >= 0 && place < count) slot[place] = n;
+    });
+  } else {
+    for (let place = 0; place < count; place++) slot[place] = place;
   }
+  // Every issue of a zone carries the same file name: its prefix is built once.
+  let filename: unknown = undefined;
+  let prefix = '';
+  issues.forEach((issue, i) => {
+    if (i === 0 || !Object.is(issue.zoneFilename, filename)) {
+      filename = issue.zoneFilename;
+      prefix = `${String(filename)}-${kind}-`;
+    }
+    const place = placeAfter(String(issue.id), prefix);
+    if (place >= 0 && place < count && slot[place]! >= 0) result[slot[place]!]!.push(issue);
+  });
   return result;
-}
-
-export function selectPresetIssuesPlain(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
-  return Array.from({ length: count }, (_, index) =>
-    issues.filter((issue) => String(issue.id).startsWith(`${String(issue.zoneFilename)}-preset-${index}-`)),
-  );
 }
 
 // A card draws an issue as its field and message: the issues of a record that a removal moved
