@@ -10,7 +10,7 @@ import { DeviceCardFrame, EmptyCard, useCardConfirmation, useCards, useT } from 
 import type { CardControl } from './DeviceCard';
 import { useLatestRef } from './hooks';
 import { prepareRemoval } from '../model';
-import { selectIssues } from './issueSelection';
+import { createIssueSelector } from './issueSelection';
 import type { IssueKind } from './issueSelection';
 import { deviceList } from './shape';
 
@@ -35,7 +35,8 @@ export type IssueRule = (
 
 /** Each card's issues: those of the record at its place, read from ids `<file>-<kind>-<index>-`. */
 export function byPlace(kind: IssueKind): IssueRule {
-  return (errors, list, drawn) => selectIssues(errors, kind, list.length, drawn);
+  const select = createIssueSelector(kind);
+  return (errors, list, drawn) => select(errors, list.length, drawn);
 }
 
 export interface Category<P extends { zone: LoadedZone }, X extends object = object> {

@@ -14,61 +14,82 @@ const DIGIT_0 = 48;
 const DIGIT_9 = 57;
 const DASH = 45;
 
+/** Each card's issues: see createIssueSelector. */
+export type IssueSelector = (
+  issues: readonly ValidationIssue[],
+  count: number,
+  drawn: readonly number[] | null,
+) => ValidationIssue[][];
+
 /**
- * The index written at `prefix` in an id (the issue's own file name, "-", the kind and "-"),
- * followed by "-"; -1 when there is none. Validation writes it without leading zeros, so an id
- * names one place at most. A video source's issues (`-video-<i>-source-<j>-...`) fall to
- * video zone i.
+ * The place an id names after `prefix` (the issue's own file name, "-", the kind and "-"): the
+ * index up to the next "-", -1 when there is none. Validation writes the index without leading
+ * zeros, so an id names one place at most; a video source's issues
+ * (`-video-<i>-source-<j>-...`) fall to video zone i.
  */
 function placeAfter(id: string, prefix: string): number {
-  if (!id.startsWith(prefix)) return -1;
+  // lastIndexOf at 0 is a starts-with test; under Node it measured quicker than startsWith.
+  if (id.lastIndexOf(prefix, 0) !== 0) return -1;
   let at = prefix.length;
-  const first = id.charCodeAt(at);
-  if (!(first >= DIGIT_0 && first <= DIGIT_9)) return -1;
-  let index = first - DIGIT_0;
-  at++;
-  if (index !== 0) {
-    for (let c = id.charCodeAt(at); c >= DIGIT_0 && c <= DIGIT_9; c = id.charCodeAt(++at)) {
-      index = index * 10 + (c - DIGIT_0);
-    }
+  let c = id.charCodeAt(at);
+  if (!(c >= DIGIT_0 && c <= DIGIT_9)) return -1;
+  let place = c - DIGIT_0;
+  c = id.charCodeAt(++at);
+  if (place !== 0) {
+    for (; c >= DIGIT_0 && c <= DIGIT_9; c = id.charCodeAt(++at)) place = place * 10 + (c - DIGIT_0);
   }
-  return id.charCodeAt(at) === DASH ? index : -1;
+  return c === DASH ? place : -1;
 }
 
 /**
- * One pass over the zone's issues: for each card at `drawn` (every card of a list of `count`
- * when null), in that order, the issues of its record, in the zone's order.
+ * Picks, in one pass over the zone's issues, for each card at `drawn` (every card of a list of
+ * `count` when null), in that order, the issues of its record in the zone's order.
+ *
+ * A keystroke validates one record again and keeps every other issue object where it was in
+ * the list: the selector remembers the places it read in its last list and reads again only
+ * the ids of issues that are not the same objects at the same positions.
  */
-export function selectIssues(
-  issues: readonly ValidationIssue[],
-  kind: IssueKind,
-  count: number,
-  drawn: readonly number[] | null,
-): ValidationIssue[][] {
-  const cards = drawn ? drawn.length : count;
-  const result: ValidationIssue[][] = Array.from({ length: cards }, () => []);
-  if (cards === 0 || issues.length === 0) return result;
-  // slot[place]: the card that shows the record at `place`, -1 when it is not drawn.
-  const slot = new Int32Array(count).fill(-1);
-  if (drawn) {
-    drawn.forEach((place, n) => {
-      if (place >= 0 && place < count) slot[place] = n;
-    });
-  } else {
-    for (let place = 0; place < count; place++) slot[place] = place;
-  }
-  // Every issue of a zone carries the same file name: its prefix is built once.
-  let filename: unknown = undefined;
-  let prefix = '';
-  issues.forEach((issue, i) => {
-    if (i === 0 || !Object.is(issue.zoneFilename, filename)) {
-      filename = issue.zoneFilename;
-      prefix = `${String(filename)}-${kind}-`;
+export function createIssueSelector(kind: IssueKind): IssueSelector {
+  let lastIssues: readonly ValidationIssue[] = [];
+  let lastPlaces = new Int32Array(0);
+  return (issues, count, drawn) => {
+    const cards = drawn ? drawn.length : count;
+    const result: ValidationIssue[][] = [];
+    for (let n = 0; n < cards; n++) result.push([]);
+    // slot[place]: the card that shows the record at `place`, -1 when it is not drawn.
+    const slot = new Int32Array(count).fill(-1);
+    if (drawn) {
+      for (let n = 0; n < drawn.length; n++) {
+        const place = drawn[n]!;
+        if (place >= 0 && place < count) slot[place] = n;
+      }
+    } else {
+      for (let place = 0; place < count; place++) slot[place] = place;
     }
-    const place = placeAfter(String(issue.id), prefix);
-    if (place >= 0 && place < count && slot[place]! >= 0) result[slot[place]!]!.push(issue);
-  });
-  return result;
+    const places = new Int32Array(issues.length);
+    const shared = Math.min(lastIssues.length, issues.length);
+    // Every issue of a zone carries the same file name: its prefix is built once.
+    let filename: unknown = undefined;
+    let prefix: string | undefined = undefined;
+    for (let i = 0; i < issues.length; i++) {
+      const issue = issues[i]!;
+      let place: number;
+      if (i < shared && lastIssues[i] === issue) {
+        place = lastPlaces[i]!;
+      } else {
+        if (prefix === undefined || issue.zoneFilename !== filename) {
+          filename = issue.zoneFilename;
+          prefix = `${String(filename)}-${kind}-`;
+        }
+        place = placeAfter(String(issue.id), prefix);
+      }
+      places[i] = place;
+      if (place >= 0 && place < count && slot[place]! >= 0) result[slot[place]!]!.push(issue);
+    }
+    lastIssues = issues;
+    lastPlaces = places;
+    return result;
+  };
 }
 
 // A card draws an issue as its field and message: the issues of a record that a removal moved

@@ -4,13 +4,18 @@ import { validateZone } from '../model';
 import type { ValidationIssue } from '../model';
 import { nextKeyedList, reconcileKeys } from './hooks';
 import type { KeyedList } from './hooks';
-import { selectIssues } from './issueSelection';
+import { createIssueSelector } from './issueSelection';
+import type { IssueKind } from './issueSelection';
 import { cardIssueCases, device, kinds, ownIssues, source } from './test-support/cardIssues';
 import type { Joins } from './test-support/cardIssues';
 
 function issuesOf(zoneName: string, filename: string, devices: Record<string, unknown>) {
   return validateZone(zoneName, filename, { zone_id: 1, room_name: 'R', ws_url: 'ws://h', devices });
 }
+
+/** A selector with nothing remembered. */
+const selectIssues = (issues: readonly ValidationIssue[], kind: IssueKind, count: number, drawn: number[] | null) =>
+  createIssueSelector(kind)(issues, count, drawn);
 
 const ids = (groups: readonly ValidationIssue[][]) => groups.map((g) => g.map((i) => i.id));
 
@@ -90,6 +95,82 @@ describe('card issue selection', () => {
     const issues = issuesOf('Salon', 'Salon', { lights });
     const drawn = [0, 9, 10, 11, 99, 100, 149];
     expect(selectIssues(issues, 'light', 150, drawn)).toEqual(drawn.map((i) => ownIssues('lights', lights[i], i)));
+  });
+
+  it('gives what a fresh selection gives, edit after edit, in one selector that remembers', () => {
+    type Zone = { filename: string; lights: unknown[]; video: unknown[] };
+    type Edit = (zone: Zone) => Zone;
+    const at = (list: unknown[], i: number) => i % Math.max(1, list.length);
+    const replaced = (list: unknown[], i: number, record: unknown) =>
+      list.map((r, j) => (j === at(list, i) ? record : r));
+    const joins = fc.constantFrom<Joins>('all', 'none', 'first', 'butFirst');
+    const edit: fc.Arbitrary<Edit> = fc.oneof(
+      fc
+        .tuple(fc.nat(20), fc.constantFrom('', 'Spot', 'Spot 2'), joins)
+        .map(([i, name, j]): Edit => (z) => ({ ...z, lights: replaced(z.lights, i, device('lights', name, j)) })),
+      fc.tuple(fc.nat(20), joins).map(([i, j]): Edit => (z) => ({
+        ...z,
+        lights: [...z.lights.slice(0, i), device('lights', '', j), ...z.lights.slice(i)],
+      })),
+      fc.nat(20).map((i): Edit => (z) => ({ ...z, lights: z.lights.filter((_, j) => j !== at(z.lights, i)) })),
+      fc.tuple(fc.nat(5), fc.constantFrom('', 'TV'), fc.nat(3)).map(([i, name, n]): Edit => (z) => ({
+        ...z,
+        video: replaced(
+          z.video,
+          i,
+          device(
+            'video',
+            name,
+            'none',
+            Array.from({ length: n }, () => source(null, '')),
+          ),
+        ),
+      })),
+      fc.nat(5).map((i): Edit => (z) => ({ ...z, video: z.video.filter((_, j) => j !== at(z.video, i)) })),
+      fc.constantFrom('a', 'b').map((filename): Edit => (z) => ({ ...z, filename })),
+    );
+    const zoneData = (z: Zone) => ({
+      zone_id: 1,
+      room_name: 'R',
+      ws_url: 'ws://h',
+      devices: { lights: z.lights, video_zones: z.video },
+    });
+    fc.assert(
+      fc.property(
+        fc.array(edit, { minLength: 1, maxLength: 25 }),
+        fc.array(fc.nat(30), { maxLength: 6 }),
+        (edits, drawn) => {
+          const lights = createIssueSelector('light');
+          const video = createIssueSelector('video');
+          let zone: Zone = {
+            filename: 'a',
+            lights: [device('lights', '', 'none')],
+            video: [device('video', '', 'none')],
+          };
+          let issues = validateZone('Salon', zone.filename, zoneData(zone));
+          for (const step of edits) {
+            const next = step(zone);
+            // Validation takes over the issue objects of the records the edit left in place.
+            issues = validateZone(
+              'Salon',
+              next.filename,
+              zoneData(next),
+              next.filename === zone.filename ? zoneData(zone) : undefined,
+            );
+            zone = next;
+            for (const shown of [null, drawn]) {
+              expect(lights(issues, zone.lights.length, shown)).toEqual(
+                selectIssues(issues, 'light', zone.lights.length, shown),
+              );
+              expect(video(issues, zone.video.length, shown)).toEqual(
+                selectIssues(issues, 'video', zone.video.length, shown),
+              );
+            }
+          }
+        },
+      ),
+      { numRuns: 300 },
+    );
   });
 
   it('ignores ids that only look like a place, and places past the list', () => {
