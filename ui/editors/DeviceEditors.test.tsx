@@ -213,14 +213,14 @@ describe('device cards', () => {
     expect(ed.cards()[0]).toHaveClass('card-has-error');
   });
 
-  it('lists on the global card every issue whose path holds "Global"', async () => {
+  it('lists on the global card its own issues only, whatever the names say', async () => {
     const folder = projectFolder([
       {
         id: 1,
         name: 'Global Salon',
         data: zoneData(
           {
-            lights: [plain('Spot', { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } })],
+            lights: [plain('Global', { digital: {}, ushort: {} })],
             global: { commands: { digital: { power_on: 4 } } },
           },
           { ws_url: '' },
@@ -233,7 +233,6 @@ describe('device cards', () => {
     expect(ed.inPanel().getByText('Ces commandes contrôlent toute la zone.')).toBeInTheDocument();
     expect(ed.inPanel().getByLabelText('🔌 Power ON global')).toHaveValue(4);
     expect(Array.from(card.querySelectorAll('.error-text'), (p) => p.textContent)).toEqual([
-      '⚠️ ws_url: URL WebSocket manquante',
       "⚠️ power_off: ID Crestron 'power_off' global manquant",
     ]);
     expect(ed.inPanel().queryByRole('button', { name: '🗑️' })).toBeNull();

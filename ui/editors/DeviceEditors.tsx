@@ -13,6 +13,7 @@ import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { CardJoinField, JoinField } from './JoinNumberInput';
 import { isJoinMissing } from './joinReading';
 import { asObject, devicesOf, joinAt, member } from './shape';
+import { isGlobalIssue } from './issueSelection';
 
 // ---- Lights
 
@@ -219,7 +220,7 @@ export function HvacEditor(props: HvacEditorProps): ReactNode {
 export function GlobalCommandsEditor({ zone, onUpdateGlobalCommand }: GlobalCommandsEditorProps): ReactNode {
   const t = useT();
   const global = asObject(devicesOf(zone.data)?.['global']);
-  const issues = zoneIssues(zone).filter((issue) => String(issue.path).includes('Global'));
+  const issues = zoneIssues(zone).filter(isGlobalIssue);
   const join = (key: string, label: string) => (
     <JoinField label={label} value={joinAt(global, 'digital', key)} onChange={(v) => onUpdateGlobalCommand(key, v)} />
   );

@@ -106,3 +106,8 @@ export function sameIssues(
   for (let i = 0; i < next.length; i++) if (!sameLine(previous[i]!, next[i]!)) return false;
   return true;
 }
+
+/** The global commands have no place: their ids are the file name, "-global-" and the field. */
+export function isGlobalIssue(issue: ValidationIssue): boolean {
+  return String(issue.id).lastIndexOf(`${String(issue.zoneFilename)}-global-`, 0) === 0;
+}
