@@ -105,8 +105,8 @@ export function projectOperations(context: StoreContext): ProjectOperations {
       if (context.session !== own) return false;
       loaded.set(keyOf(entry), zone);
     }
-    // Ids, names and icons may have been edited while the files loaded (file names cannot: a
-    // move waits in the queue): key each zone by its entry as it is now.
+    // Ids, names and icons may have been edited while the files loaded (a new file name waits
+    // in the queue for its look into the folder): key each zone by its entry as it is now.
     const listed = new Set(config.zones.map(keyOf));
     const latest = context.state().zonesConfig;
     const entries =
