@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { filenameFromName } from '../store';
 import { newFake, openEditor, projectFiles, projectFolder, zoneData } from './test-support';
 import type { ZoneFixture } from './test-support';
 
@@ -98,7 +99,10 @@ describe('zone list', () => {
     expect(ed.card(2).getByLabelText('ID')).toBeValid();
     expect(ed.card(2).queryByText('Cet ID est déjà utilisé')).toBeNull();
     fireEvent.change(ed.card(2).getByLabelText('ID'), { target: { value: '2' } });
-    expect(ed.card(2).getByLabelText('ID')).toHaveValue(3);
+    // The typed id stays in the field, marked; the store keeps the last free one.
+    expect(ed.card(2).getByLabelText('ID')).toHaveValue(2);
+    expect(ed.card(2).getByLabelText('ID')).toHaveAccessibleDescription('Cet ID est déjà utilisé');
+    expect(ed.state().zonesConfig!.zones[2]!.id).toBe(3);
     expect(ed.errorLine()).toBe("⚠️ L'ID 2 est déjà utilisé par une autre zone");
     fireEvent.change(ed.card(2).getByLabelText('ID'), { target: { value: '' } });
     expect(ed.state().zonesConfig!.zones[2]!.id).toBe(0);
@@ -115,7 +119,7 @@ describe('zone list', () => {
   it.each([
     ['leaving the field', ' cuisine_2 ', (f: HTMLElement) => f.blur(), 'cuisine_2'],
     ['pressing Enter', 'cuisine-3', (f: HTMLElement) => fireEvent.keyDown(f, { key: 'Enter' }), 'cuisine-3'],
-  ])('commits a typed file name on %s, trimmed, and moves the file', async (_label, text, commit, stored) => {
+  ])('commits a typed file name on %s, trimmed; Save moves the file', async (_label, text, commit, stored) => {
     const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
     const field = ed.card(1).getByLabelText(/Nom du fichier/);
     field.focus();
@@ -125,9 +129,11 @@ describe('zone list', () => {
       commit(field);
     });
     await waitFor(() => expect(ed.state().zonesConfig!.zones[1]!.filename).toBe(stored));
-    expect(projectFiles(ed.folder)).toEqual(['Salon.json', `${stored}.json`, 'zones.config.json'].sort());
+    expect(projectFiles(ed.folder)).toEqual(['Cuisine.json', 'Salon.json', 'zones.config.json']);
     expect(field).toHaveValue(stored);
     expect(field).not.toHaveFocus();
+    await act(() => ed.state().saveProject());
+    expect(projectFiles(ed.folder)).toEqual(['Salon.json', `${stored}.json`, 'zones.config.json'].sort());
   });
 
   it.each([
@@ -161,7 +167,7 @@ describe('zone list', () => {
     expect(field).toHaveFocus();
   });
 
-  it('keeps every character typed into a zone name while the file moves slowly', async () => {
+  it('keeps every character typed into a zone name while the look for its file is slow', async () => {
     const fake = newFake();
     fake.inject({ cmd: 'exists', delayMs: 15 });
     const ed = await zoneList(zoneFixtures('Salon'), fake);
@@ -171,15 +177,28 @@ describe('zone list', () => {
     expect(field).toHaveValue('Salon de jardin');
     await waitFor(() => expect(names(ed)).toEqual(['Salon de jardin']), { timeout: 3000 });
     expect(field).toHaveValue('Salon de jardin');
-    expect(ed.state().zonesConfig!.zones[0]!.filename).toBe('Salondejardin');
-    expect(projectFiles(ed.folder)).toEqual(['Salondejardin.json', 'zones.config.json']);
+    await waitFor(() => expect(ed.state().zonesConfig!.zones[0]!.filename).toBe('Salondejardin'));
+    expect(projectFiles(ed.folder)).toEqual(['Salon.json', 'zones.config.json']);
   });
 
-  it('shows the stored name again after a refused name change', async () => {
-    const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
-    fireEvent.change(ed.card(1).getByLabelText('Nom de la zone'), { target: { value: 'Salon' } });
-    await waitFor(() => expect(ed.card(1).getByLabelText('Nom de la zone')).toHaveValue('Cuisine'));
+  it.each([
+    ['fr' as const, 'Le fichier Salon.json est déjà utilisé : la zone garde son fichier actuel'],
+    ['en' as const, 'The file Salon.json is already in use: the zone keeps its current file'],
+  ])('keeps a typed name whose file is taken, with the reason beside it (%s)', async (language, message) => {
+    const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'), newFake(), language);
+    // The same element throughout: the card stays when the other one goes.
+    const field = ed.card(1).getAllByRole('textbox')[0]!;
+    fireEvent.change(field, { target: { value: 'Salon' } });
+    await waitFor(() => expect(field).toHaveAccessibleDescription(message));
+    expect(field).toHaveValue('Salon');
+    expect(field).toBeInvalid();
+    expect(ed.state().zonesConfig!.zones[1]).toMatchObject({ name: 'Salon', filename: 'Cuisine' });
     expect(ed.errorLine()).toBe('⚠️ Une zone avec le fichier "Salon.json" existe déjà');
+    // Free again once the other zone is gone: the file name follows and the message goes.
+    await act(() => ed.state().deleteZone(1));
+    await waitFor(() => expect(ed.state().zonesConfig!.zones[0]!.filename).toBe('Salon'));
+    expect(field).toBeValid();
+    expect(field).not.toHaveAccessibleDescription();
   });
 });
 
@@ -309,5 +328,78 @@ describe('zone delete warning', () => {
     await ed.user.click(ed.card(1).getByRole('button', { name: '🗑️' }));
     fireEvent.change(ed.card(1).getByLabelText(/Icône SF Symbol/), { target: { value: 'fork.knife' } });
     expect(warningOf(ed, 1)).toBeInTheDocument();
+  });
+});
+
+describe('typing into a zone card', () => {
+  const sequences = [
+    {
+      what: '"Cuisine 2" into the name of Salon beside Cuisine',
+      field: 'Nom de la zone',
+      text: 'Cuisine 2',
+      // Each key's work is done once the file name follows the name, or waits for it.
+      settled: (ed: Awaited<ReturnType<typeof zoneList>>) => {
+        const zone = ed.state().zonesConfig!.zones[0]!;
+        const wanted = filenameFromName(zone.name);
+        return zone.filename === wanted || ed.state().zoneClashes.get(zone.id)?.filename === wanted;
+      },
+      end: { id: 1, name: 'Cuisine 2', filename: 'Cuisine2' },
+      shown: 'Cuisine 2',
+    },
+    {
+      what: '"25" into the id of zone 1 beside id 2',
+      field: 'ID',
+      text: '25',
+      settled: () => true,
+      end: { id: 25, name: 'Salon', filename: 'Salon' },
+      shown: 25,
+    },
+  ];
+  const cases = sequences.flatMap((sequence) => [
+    { ...sequence, pace: 'all keys before any settles' },
+    { ...sequence, pace: 'each key settled' },
+  ]);
+
+  it.each(cases)('$what, $pace, ends as typed', async ({ field, text, settled, end, shown, pace }) => {
+    const fake = newFake();
+    const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'), fake);
+    const input = ed.card(0).getByLabelText(field);
+    await ed.user.clear(input);
+    await waitFor(() => expect(settled(ed)).toBe(true));
+    if (pace === 'each key settled') {
+      for (const key of text) {
+        await ed.user.type(input, key);
+        await waitFor(() => expect(settled(ed)).toBe(true));
+      }
+    } else {
+      fake.inject({ cmd: 'exists', delayMs: 20 });
+      await ed.user.type(input, text);
+    }
+    await waitFor(() => expect(ed.state().zonesConfig!.zones[0]).toMatchObject(end));
+    expect(input).toHaveValue(shown);
+    expect(input).toBeValid();
+    expect(ed.state().zoneClashes.size).toBe(0);
+    expect(ed.errorLine()).toBeNull();
+  });
+
+  it('a name and an id that end on a clash show what was typed and why; the store keeps the last free ones', async () => {
+    const ed = await zoneList(zoneFixtures('Salon', 'Cuisine'));
+    const name = ed.card(0).getByLabelText('Nom de la zone');
+    const id = ed.card(0).getByLabelText('ID');
+    await ed.user.clear(name);
+    await ed.user.type(name, 'Cuisine');
+    await waitFor(() =>
+      expect(name).toHaveAccessibleDescription(
+        'Le fichier Cuisine.json est déjà utilisé : la zone garde son fichier actuel',
+      ),
+    );
+    await ed.user.clear(id);
+    await ed.user.type(id, '2');
+    expect(name).toHaveValue('Cuisine');
+    expect(id).toHaveValue(2);
+    expect(id).toBeInvalid();
+    expect(id).toHaveAccessibleDescription('Cet ID est déjà utilisé');
+    expect(ed.state().zonesConfig!.zones[0]).toMatchObject({ id: 0, name: 'Cuisine', filename: 'Cuisin' });
+    expect(ed.errorLine()).toBe("⚠️ L'ID 2 est déjà utilisé par une autre zone");
   });
 });

@@ -6,6 +6,7 @@ import type { ZoneEntry } from './modelTypes';
 import { displayText } from '../shared';
 import { StrongText } from '../shared';
 import { filenameFromName } from '../store';
+import type { ZoneClash } from '../store';
 import { AddButton, TextField, useCardConfirmation } from './DeviceCard';
 import type { CardControl } from './DeviceCard';
 import { DeleteButton, DeleteWarning } from './DeleteControl';
@@ -23,10 +24,11 @@ interface ZoneCardProps {
   /** The card's key for its delete warning (see `warningKeys`). */
   warningKey: string;
   entry: ZoneEntry;
-  idTaken: boolean;
+  /** Another entry repeats the id (a hand-edited list). */
+  idRepeated: boolean;
+  /** What the store could not take yet: the typed id, the file name the name leads to. */
+  clash: ZoneClash | undefined;
   filenameText: string;
-  /** The name typed while this card's name changes are still running in the store. */
-  nameDraft: string | undefined;
   warningOpen: boolean;
   handlers: ZoneCardHandlers;
   warning: CardControl;
@@ -34,7 +36,6 @@ interface ZoneCardProps {
 
 interface ZoneCardHandlers {
   update: (key: string, field: string, value: unknown) => void;
-  changeName: (key: string, text: string) => void;
   typeFilename: (key: string, text: string) => void;
   focusFilename: (key: string | null) => void;
   commitFilename: (key: string) => void;
@@ -48,16 +49,18 @@ const ZoneCard = memo(function ZoneCard({
   index,
   warningKey,
   entry,
-  idTaken,
+  idRepeated,
+  clash,
   filenameText,
-  nameDraft,
   warningOpen,
   handlers,
   warning,
 }: ZoneCardProps): ReactNode {
   const { t } = useTranslation();
-  const ids = { id: useId(), idUsed: useId() };
+  const ids = { id: useId(), idUsed: useId(), name: useId(), fileTaken: useId() };
   const id = member(entry, 'id');
+  const idTaken = idRepeated || clash?.id !== undefined;
+  const takenFile = clash?.filename;
   return (
     <div className="card">
       <div className="card-header">
@@ -74,7 +77,7 @@ const ZoneCard = memo(function ZoneCard({
             type="number"
             className={idTaken ? 'form-input error' : 'form-input'}
             min={1}
-            value={numberText(id)}
+            value={numberText(clash?.id ?? id)}
             aria-invalid={idTaken || undefined}
             aria-describedby={idTaken ? ids.idUsed : undefined}
             onChange={(e) => handlers.update(itemKey, 'id', readIdText(e.currentTarget.value))}
@@ -85,12 +88,26 @@ const ZoneCard = memo(function ZoneCard({
             </span>
           ) : null}
         </div>
-        <TextField
-          caption={t('form.name')}
-          placeholder={t('form.namePlaceholder')}
-          value={nameDraft ?? displayText(member(entry, 'name'))}
-          onChange={(text) => handlers.changeName(itemKey, text)}
-        />
+        <div className="form-group">
+          <label className="form-label" htmlFor={ids.name}>
+            {t('form.name')}
+          </label>
+          <input
+            id={ids.name}
+            type="text"
+            className={takenFile === undefined ? 'form-input' : 'form-input error'}
+            placeholder={t('form.namePlaceholder')}
+            value={displayText(member(entry, 'name'))}
+            aria-invalid={takenFile !== undefined || undefined}
+            aria-describedby={takenFile === undefined ? undefined : ids.fileTaken}
+            onChange={(e) => handlers.update(itemKey, 'name', e.currentTarget.value)}
+          />
+          {takenFile === undefined ? null : (
+            <span id={ids.fileTaken} className="form-error">
+              {t('form.fileTaken', { filename: takenFile })}
+            </span>
+          )}
+        </div>
         <TextField
           caption={t('form.filename')}
           hint={t('form.filenameHint')}
@@ -209,11 +226,6 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
   }
   const draftsRef = useLatestRef(drafts);
 
-  // Name changes that move the zone file land in the list only once the move ends; while any
-  // of a card's changes is running, the field shows what was typed.
-  const [nameDrafts, setNameDrafts] = useState<ReadonlyMap<string, string>>(new Map());
-  const namePending = useRef(new Map<string, number>());
-
   const keyIndex = useMemo(() => new Map(keys.map((k, i) => [k, i])), [keys]);
   const keyIndexRef = useLatestRef(keyIndex);
   const entryOf = useCallback(
@@ -242,31 +254,6 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
       update: (key, field, value) => {
         const entry = entryOf(key);
         if (entry) send(member(entry, 'id') as number, field, value);
-      },
-      changeName: (key, text) => {
-        const entry = entryOf(key);
-        if (!entry) return;
-        setNameDrafts((m) => new Map(m).set(key, text));
-        namePending.current.set(key, (namePending.current.get(key) ?? 0) + 1);
-        const settle = () => {
-          const left = (namePending.current.get(key) ?? 1) - 1;
-          if (left > 0) {
-            namePending.current.set(key, left);
-            return;
-          }
-          namePending.current.delete(key);
-          setNameDrafts((m) => {
-            const next = new Map(m);
-            next.delete(key);
-            return next;
-          });
-        };
-        let result: unknown;
-        try {
-          result = send(member(entry, 'id') as number, 'name', text);
-        } finally {
-          void Promise.resolve(result).then(settle, settle);
-        }
       },
       typeFilename: (key, text) => setFilenameDrafts((m) => new Map(m).set(key, text)),
       focusFilename: (key) => {
@@ -335,9 +322,9 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
             index={index}
             warningKey={warningKeys[index]!}
             entry={entry}
-            idTaken={(idCounts.get(member(entry, 'id')) ?? 0) > 1}
+            idRepeated={(idCounts.get(member(entry, 'id')) ?? 0) > 1}
+            clash={props.zoneClashes.get(member(entry, 'id') as number)}
             filenameText={typed ?? displayText(member(entry, 'filename'))}
-            nameDraft={nameDrafts.get(key)}
             warningOpen={pendingKey === warningKeys[index]}
             handlers={handlers}
             warning={warning}

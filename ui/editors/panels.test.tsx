@@ -60,7 +60,13 @@ const noOps = DeviceMutations(
   () => undefined,
   () => undefined,
 );
-const noZoneList = { updateZoneConfig: () => 0, addZone: () => 0, deleteZone: () => 0, error: null };
+const noZoneList = {
+  updateZoneConfig: () => 0,
+  addZone: () => 0,
+  deleteZone: () => 0,
+  error: null,
+  zoneClashes: new Map(),
+};
 const zonesConfig: ZonesConfig = { zones: [...zones.values()].map((z) => z.config) };
 
 describe('renderPanel', () => {

@@ -3,7 +3,7 @@ import { createElement, useCallback, useState } from 'react';
 import type { ReactNode } from 'react';
 import type { DeviceMutations, LoadedZone, ZoneData, ZonesConfig } from '../model';
 import { displayText } from '../shared';
-import type { SelectedItem } from '../store';
+import type { SelectedItem, ZoneClash } from '../store';
 import { boundOperations, deviceKindOf } from './deviceKinds';
 import type { DeviceEditorProps, VideoSections } from './deviceKinds';
 import { ZoneEditor } from './ZoneEditor';
@@ -15,6 +15,7 @@ export interface ZoneListOperations {
   addZone: (name: string, icon: string) => unknown;
   deleteZone: (zoneId: number) => unknown;
   error: string | null;
+  zoneClashes: ReadonlyMap<number, ZoneClash>;
 }
 
 export type UpdateZoneData = (zoneId: number, key: keyof ZoneData & string, value: unknown) => unknown;
@@ -102,6 +103,7 @@ export function renderPanel(
         onAddZone={zoneList.addZone}
         onDeleteZone={zoneList.deleteZone}
         error={zoneList.error}
+        zoneClashes={zoneList.zoneClashes}
       />
     );
   }

@@ -100,6 +100,7 @@ function MainContent({ store }: { store: ProjectStoreApi }): ReactNode {
           addZone: state.addZone,
           deleteZone: state.deleteZone,
           error: state.error,
+          zoneClashes: state.zoneClashes,
         },
         deviceOperations(store),
         videoSections,

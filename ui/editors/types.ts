@@ -2,6 +2,7 @@
 // come from its kind's operations in the model, so a new operation (or a changed record type)
 // reaches the panel's props without being written twice.
 import type { DeviceKind, KindChanges } from '../model';
+import type { ZoneClash } from '../store';
 import type { JoinGroupName, JoinNumber, LoadedZone, ZoneData, ZonesConfig } from './modelTypes';
 
 export type JoinValue = JoinNumber;
@@ -13,6 +14,8 @@ export interface ZonesConfigEditorProps {
   onAddZone: (name: string, icon: string) => Promise<unknown> | unknown;
   onDeleteZone: (zoneId: number) => Promise<unknown> | unknown;
   error: string | null;
+  /** The store's standing clashes, by zone id. */
+  zoneClashes: ReadonlyMap<number, ZoneClash>;
 }
 
 export interface ZoneEditorProps {

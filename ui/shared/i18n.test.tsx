@@ -130,7 +130,7 @@ describe('tables', () => {
       (n, g) => n + Object.keys(translationsFr[g as keyof typeof translationsFr]).length,
       0,
     );
-    expect(keyCount).toBe(108);
+    expect(keyCount).toBe(109);
   });
 
   it('use the same placeholders in both languages', () => {

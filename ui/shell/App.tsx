@@ -114,6 +114,7 @@ export function App(): ReactNode {
               addZone: state.addZone,
               deleteZone: state.deleteZone,
               error: state.error,
+              zoneClashes: state.zoneClashes,
             },
             ops.device,
             videoSections,

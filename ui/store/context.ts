@@ -4,7 +4,8 @@
 import type { NativeCommands } from '../native';
 import { createStateCore, type StateCore } from './core';
 import { createWorkQueue, type WorkStep } from './queue';
-import type { ProjectState, ProjectStore } from './types';
+import type { ProjectState, ProjectStore, ZoneClash } from './types';
+import { createZoneFiles, type ZoneFiles } from './zoneFiles';
 import { createZoneKeys, type ZoneKeys } from './zoneKeys';
 
 export const DONE: Promise<void> = Promise.resolve();
@@ -22,15 +23,28 @@ export function initialState(): ProjectState {
     toast: null,
     showErrorPanel: false,
     hasUnsavedChanges: false,
+    zoneClashes: new Map(),
   };
+}
+
+/**
+ * The file name a zone is to take and has not taken yet: the one its name leads to, or one typed
+ * in its file name field (`typed`).
+ */
+export interface FileIntent {
+  readonly typed?: string;
 }
 
 export interface StoreContext {
   readonly native: NativeCommands;
   readonly core: StateCore<ProjectState, ProjectStore>;
   readonly zoneKeys: ZoneKeys;
-  /** Queued moves per zone key: later edits of that zone queue behind them to keep their order. */
-  readonly pendingMoves: Map<number, number>;
+  /** Where the zones' files sit on disk, which Save changes. */
+  readonly files: ZoneFiles;
+  /** Standing clashes by zone key; `zoneClashes` shows them by id. */
+  readonly clashes: Map<number, ZoneClash>;
+  /** File names not yet settled, by zone key. */
+  readonly intents: Map<number, FileIntent>;
   /** Bumped by every change of the project's content, so a save knows whether the user edited while it was writing. */
   edits: number;
   /** Bumped when a project is left or another one is set up: what a former session's step still finishes is dropped. */
@@ -48,6 +62,8 @@ export interface StoreContext {
   markEdited(patch: Partial<ProjectState>): void;
   /** What `error` becomes after a zone-list edit: only a save's failure stays. */
   errorAfterEdit(): string | null;
+  /** Drops what the store knows of the former project's files and clashes. */
+  forgetProject(): void;
 }
 
 export function createStoreContext(
@@ -60,7 +76,9 @@ export function createStoreContext(
     native,
     core,
     zoneKeys: createZoneKeys(),
-    pendingMoves: new Map(),
+    files: createZoneFiles(),
+    clashes: new Map(),
+    intents: new Map(),
     edits: 0,
     session: 0,
     saveError: null,
@@ -74,6 +92,11 @@ export function createStoreContext(
     errorAfterEdit() {
       const { error } = core.getState();
       return error !== null && error === context.saveError ? error : null;
+    },
+    forgetProject() {
+      context.files.forget();
+      context.clashes.clear();
+      context.intents.clear();
     },
   };
   return context;

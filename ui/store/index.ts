@@ -10,5 +10,6 @@ export type {
   ProjectStoreApi,
   ProjectStoreListener,
   SelectedItem,
+  ZoneClash,
   ZoneItemType,
 } from './types';

@@ -15,7 +15,8 @@ import {
 import { failureText } from '../native';
 import { initialState, type StoreContext } from './context';
 import { configPath, revalidate, textOf, zonePath } from './shared';
-import type { ProjectActions, SelectedItem } from './types';
+import type { ProjectActions, ProjectState, SelectedItem } from './types';
+import { RESERVED_FILENAME } from './zoneFiles';
 
 const TITLE_OPEN = 'Sélectionner un dossier de projet Orlune';
 const TITLE_CREATE = 'Sélectionner un dossier pour le nouveau projet';
@@ -30,6 +31,7 @@ const MSG = {
   fileMissing: (filename: string) => `Fichier ${filename}.json introuvable`,
   invalidZone: (filename: string) => `JSON invalide dans ${filename}.json`,
   duplicateFile: (filename: string) => `Fichier ${filename}.json déjà utilisé par une autre zone`,
+  reservedFile: `Fichier ${RESERVED_FILENAME}.json réservé à la liste des zones`,
 };
 
 const ZONES_LIST: SelectedItem = Object.freeze({ type: 'zones-config' });
@@ -52,6 +54,10 @@ function notLoaded(config: ZoneEntry, loadError: string): LoadedZone {
   return { config, data: null, errors: [], isLoaded: false, loadError };
 }
 
+/** The clashes of a project just entered or left: none (the same empty map when it is one already). */
+const noClashes = (state: ProjectState): ProjectState['zoneClashes'] =>
+  state.zoneClashes.size === 0 ? state.zoneClashes : new Map();
+
 export type ProjectOperations = Pick<ProjectActions, 'openProject' | 'createProject' | 'loadZones' | 'goToWelcome'>;
 
 export function projectOperations(context: StoreContext): ProjectOperations {
@@ -60,6 +66,8 @@ export function projectOperations(context: StoreContext): ProjectOperations {
 
   async function loadOne(folder: string, entry: ZoneEntry, seen: Set<string>): Promise<LoadedZone> {
     const filename = textOf(entry.filename);
+    // Saving such a zone would write over the list itself.
+    if (filename === RESERVED_FILENAME) return notLoaded(entry, MSG.reservedFile);
     // Two entries naming one file would both be written into it at save; only the first owns it.
     if (seen.has(filename)) return notLoaded(entry, MSG.duplicateFile(filename));
     seen.add(filename);
@@ -85,6 +93,8 @@ export function projectOperations(context: StoreContext): ProjectOperations {
     const loaded = new Map<number, LoadedZone>();
     const seen = new Set<string>();
     const ids = new Set<unknown>();
+    // Each listed file sits under the name its entry gives, until a save moves it.
+    for (const entry of config.zones) context.files.onDisk.set(keyOf(entry), textOf(entry.filename));
     for (const entry of config.zones) {
       // The map holds one zone per id and every operation finds the first entry of an id, so
       // a later entry with the same id stays unloaded: its file is never read nor written, and
@@ -95,8 +105,8 @@ export function projectOperations(context: StoreContext): ProjectOperations {
       if (context.session !== own) return false;
       loaded.set(keyOf(entry), zone);
     }
-    // Ids, names and icons may have been edited while the files loaded (file names cannot: a
-    // move waits in the queue): key each zone by its entry as it is now.
+    // Ids, names and icons may have been edited while the files loaded (a new file name waits
+    // in the queue for its look into the folder): key each zone by its entry as it is now.
     const listed = new Set(config.zones.map(keyOf));
     const latest = context.state().zonesConfig;
     const entries =
@@ -142,9 +152,11 @@ export function projectOperations(context: StoreContext): ProjectOperations {
         return;
       }
       const own = ++context.session;
+      context.forgetProject();
       setState({
         projectPath: folder,
         zonesConfig: config,
+        zoneClashes: noClashes(context.state()),
         error: null,
         currentView: 'editor',
         selectedItem: ZONES_LIST,
@@ -170,9 +182,11 @@ export function projectOperations(context: StoreContext): ProjectOperations {
         return;
       }
       context.session++;
+      context.forgetProject();
       setState({
         projectPath: folder,
         zonesConfig: config,
+        zoneClashes: noClashes(context.state()),
         loadedZones: new Map(),
         allErrors: [],
         error: null,
@@ -192,6 +206,7 @@ export function projectOperations(context: StoreContext): ProjectOperations {
   const goToWelcome = (): void => {
     context.session++;
     context.saveError = null;
+    context.forgetProject();
     const state = context.state();
     const fresh = initialState();
     setState({
@@ -200,6 +215,7 @@ export function projectOperations(context: StoreContext): ProjectOperations {
       loadedZones: state.loadedZones.size === 0 ? state.loadedZones : fresh.loadedZones,
       allErrors: state.allErrors.length === 0 ? state.allErrors : fresh.allErrors,
       expandedZones: state.expandedZones.size === 0 ? state.expandedZones : fresh.expandedZones,
+      zoneClashes: noClashes(state),
       toast: state.toast,
     });
   };

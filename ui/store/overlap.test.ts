@@ -26,14 +26,17 @@ describe('file work in call order', () => {
     expect(fake.maxConcurrent).toBe(1);
   });
 
-  it('typing a name moves the file step by step and ends under the last name', async () => {
+  it('typing a name ends under the last name, and Save moves the file once', async () => {
     const folder = projectWith([{ id: 1, name: 'Bureau' }]);
     const { fake, state } = await opened(folder);
-    fake.inject({ cmd: 'write_text_file', delayMs: 3 });
+    fake.inject({ cmd: 'exists', delayMs: 3 });
     const steps = ['S', 'Sa', 'Sal', 'Sal ', 'Salo', 'Salon'].map((name) => state().updateZoneConfig(1, 'name', name));
     await Promise.all(steps);
     expect(state().zonesConfig!.zones[0]).toMatchObject({ name: 'Salon', filename: 'Salon' });
     expect(state().loadedZones.get(1)!.config.filename).toBe('Salon');
+    expect(listFiles(folder)).toEqual(['Bureau.json', 'zones.config.json']);
+    await state().saveProject();
+    expect(fake.calls.filter((c) => c.cmd === 'write_text_file')).toHaveLength(2);
     expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);
     expect(state().error).toBeNull();
     expect(fake.maxConcurrent).toBe(1);

@@ -1,17 +1,54 @@
-// Save: the zone list, then every zone held in memory, one file after the other.
+// Save: the zone list and every zone held in memory, one file after the other, with the files of
+// renamed zones moved in an order that a stop at any moment cannot break:
+//   1. each renamed zone's file is written under its new name (its data, or for a zone that did
+//      not load, its former file's text), while the list on disk still names the former files;
+//   2. the list;
+//   3. every other zone held in memory;
+//   4. the former files, which no list on disk names any more.
+// So the list on disk, old or new, always names files that exist and hold their zone's data.
 import { trackProjectSaved } from '../analytics';
-import { stringifyJson } from '../model';
+import { stringifyJson, type LoadedZone, type ZonesConfig } from '../model';
 import { failureText } from '../native';
 import type { StoreContext } from './context';
 import { configPath, isSet, textOf, zonePath } from './shared';
 import type { ProjectActions, ProjectState } from './types';
+import { isListed, RESERVED_FILENAME } from './zoneFiles';
 
 const SAVED_TOAST = '✅ Sauvegardé !';
 const TOAST_MS = 3000;
 const SAVE_FAILED = 'Erreur lors de la sauvegarde : ';
 
-export function saveOperation(context: StoreContext): Pick<ProjectActions, 'saveProject'> {
-  const { native, setState } = context;
+interface Move {
+  key: number;
+  from: string;
+  to: string;
+  /** The zone's data in memory; absent for a zone whose file did not load. */
+  zone: LoadedZone | undefined;
+  /** False once the former file was found missing: there is nothing to remove. */
+  fromExists: boolean;
+}
+
+const hasData = (zone: LoadedZone | undefined): zone is LoadedZone =>
+  zone !== undefined && zone.isLoaded && isSet(zone.data);
+
+/** `afterSave` runs once a save of the current project ended, done or failed: names may be free. */
+export function saveOperation(context: StoreContext, afterSave: () => void): Pick<ProjectActions, 'saveProject'> {
+  const { native, setState, files, zoneKeys } = context;
+
+  /** The zones of the list whose file sits on disk under another name than their entry's. */
+  function movesOf(config: ZonesConfig, zones: ReadonlyMap<number, LoadedZone>): Move[] {
+    const byKey = new Map<number, LoadedZone>();
+    for (const zone of zones.values()) byKey.set(zoneKeys.keyOf(zone.config), zone);
+    const moves: Move[] = [];
+    for (const entry of config.zones) {
+      const key = zoneKeys.keyOf(entry);
+      const to = textOf(entry.filename);
+      const from = files.onDisk.get(key) ?? to;
+      if (from !== to && to !== RESERVED_FILENAME)
+        moves.push({ key, from, to, zone: byKey.get(key), fromExists: true });
+    }
+    return moves;
+  }
 
   const saveProject = (): Promise<void> => {
     const own = context.session;
@@ -20,14 +57,58 @@ export function saveOperation(context: StoreContext): Pick<ProjectActions, 'save
       const { projectPath: folder, zonesConfig: config, loadedZones: zones } = context.state();
       if (folder === null || config === null) return;
       const editsAtStart = context.edits;
+      const moves = movesOf(config, zones);
+      const moved = new Set(moves.map((m) => m.key));
       let file = 'zones.config.json';
       try {
+        for (const move of moves) {
+          file = `${move.to}.json`;
+          let text: string;
+          if (hasData(move.zone)) text = stringifyJson(move.zone.data);
+          else if (move.from !== RESERVED_FILENAME && (await native.exists(zonePath(folder, move.from)))) {
+            text = await native.readTextFile(zonePath(folder, move.from));
+          } else {
+            move.fromExists = false;
+            continue;
+          }
+          if (context.session === own) files.unlisted.set(move.to, move.key);
+          await native.writeTextFile(zonePath(folder, move.to), text);
+        }
+
+        file = 'zones.config.json';
         await native.writeTextFile(configPath(folder), stringifyJson(config));
+        // From here on the list on disk names the new files: the former ones are left over. (A
+        // project left meanwhile has forgotten its files: the next one's are not these.)
+        if (context.session === own) {
+          for (const [name] of files.unlisted) {
+            if (!isListed(config, name)) files.toRemove.add(name);
+          }
+          files.unlisted.clear();
+          for (const move of moves) {
+            if (files.onDisk.has(move.key)) files.onDisk.set(move.key, move.to);
+            if (move.fromExists && move.from !== RESERVED_FILENAME && !isListed(config, move.from)) {
+              files.toRemove.add(move.from);
+            }
+          }
+        }
+
         for (const zone of zones.values()) {
           // A zone whose file failed to load is never written: its file stays as it was.
-          if (!zone.isLoaded || !isSet(zone.data)) continue;
+          if (!hasData(zone) || moved.has(zoneKeys.keyOf(zone.config))) continue;
           file = `${textOf(zone.config.filename)}.json`;
           await native.writeTextFile(zonePath(folder, zone.config.filename), stringifyJson(zone.data));
+        }
+
+        for (const name of [...files.toRemove]) {
+          if (context.session !== own) break;
+          // A file another entry lists is that zone's file too.
+          if (isListed(config, name) || name === RESERVED_FILENAME) {
+            files.toRemove.delete(name);
+            continue;
+          }
+          file = `${name}.json`;
+          if (await native.exists(zonePath(folder, name))) await native.remove(zonePath(folder, name));
+          files.toRemove.delete(name);
         }
       } catch (e) {
         // A rejected native call is a text that names its path already; anything else (the
@@ -36,6 +117,7 @@ export function saveOperation(context: StoreContext): Pick<ProjectActions, 'save
         if (context.session === own) {
           context.saveError = SAVE_FAILED + text;
           setState({ error: context.saveError });
+          afterSave();
         }
         return;
       }
@@ -51,6 +133,7 @@ export function saveOperation(context: StoreContext): Pick<ProjectActions, 'save
       setState(patch);
       setTimeout(() => setState({ toast: null }), TOAST_MS);
       trackProjectSaved(config.zones.length);
+      afterSave();
     });
   };
 

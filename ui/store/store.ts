@@ -1,10 +1,10 @@
 // The project store: the open project's state and every operation that reads or writes the
 // project folder.
 //
-// File work (open, create, save, add, delete, a zone file's move) runs through one queue, one
-// step at a time, and each step reads the state as it is when the step runs and once more when
-// it commits, so overlapping clicks and keystrokes can neither undo one another nor move a file
-// twice from the same name. Edits that need no file work apply at once.
+// File work (open, create, save, add, delete, a look into the folder for a file name) runs
+// through one queue, one step at a time, and each step reads the state as it is when the step
+// runs and once more when it commits, so overlapping clicks and keystrokes cannot undo one
+// another. Edits that need no file work apply at once; a renamed zone's file moves at Save.
 //
 // Readers get one frozen object per state: the state's fields, its issue counts and the
 // operations. The counts are worked out here only, and again only when the issue list changed.
@@ -46,7 +46,7 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   actions = {
     openProject: project.openProject,
     createProject: project.createProject,
-    saveProject: saveOperation(context).saveProject,
+    saveProject: saveOperation(context, zoneList.filesChanged).saveProject,
     loadZones: project.loadZones,
     toggleZone: view.toggleZone,
     selectItem: view.selectItem,

@@ -7,7 +7,17 @@ export type ZoneItemType = 'zone' | 'lights' | 'light-presets' | 'blinds' | 'aud
 export type SelectedItem = { type: 'zones-config' } | { type: ZoneItemType; zoneId: number };
 
 /**
- * The eleven fields of the open project. Never change them in place: each change replaces the
+ * What a zone's fields were given but the store could not take yet, because another zone (or a
+ * file in the folder) holds it: the typed id, the file name its name leads to. Each part stands
+ * until it is free, and then the store takes it.
+ */
+export interface ZoneClash {
+  readonly id?: number;
+  readonly filename?: string;
+}
+
+/**
+ * The twelve fields of the open project. Never change them in place: each change replaces the
  * value (a new map, set or list), which is how the views notice it.
  */
 export interface ProjectState {
@@ -22,6 +32,8 @@ export interface ProjectState {
   toast: string | null;
   showErrorPanel: boolean;
   hasUnsavedChanges: boolean;
+  /** Standing clashes, by the zone's current id. */
+  zoneClashes: ReadonlyMap<number, ZoneClash>;
 }
 
 export type LoadedZonesUpdate =

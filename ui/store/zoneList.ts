@@ -1,8 +1,11 @@
-// The zone list: ids, names and file names of its entries, with the zone's file moved on disk
-// when its file name changes, and zones added and deleted together with their files.
+// The zone list: ids, names and file names of its entries, and zones added and deleted together
+// with their files.
 //
-// An edit that moves no file applies at once; one that does queues behind the file work already
-// waiting, and so does every later edit of that zone until its moves are done, to keep the order.
+// A rename touches no file: the entry takes its new file name in memory and Save moves the file
+// (see save.ts). Names and ids apply at once, so a field always shows what was typed; what
+// another zone holds waits as the zone's clash until it is free, and every change of the list
+// looks again whether it is. A file name that only the folder can tell free is asked for in a
+// queued step, on the state as it is when the step runs.
 import { trackZoneCreated, trackZoneDeleted } from '../analytics';
 import {
   collectIssues,
@@ -17,7 +20,8 @@ import { failureText } from '../native';
 import { DONE, type StoreContext } from './context';
 import { filenameFromName, sanitizeFilename } from './filenames';
 import { isSet, revalidate, textOf, zonePath } from './shared';
-import type { ProjectActions } from './types';
+import type { ProjectActions, ZoneClash } from './types';
+import { fileVerdict, RESERVED_FILENAME } from './zoneFiles';
 
 const MSG = {
   renameFailed: 'Erreur lors du renommage du fichier : ',
@@ -43,11 +47,35 @@ const isIdShared = (config: ZonesConfig, id: number): boolean => config.zones.fi
 
 const isFileKey = (key: string): key is 'name' | 'filename' => key === 'name' || key === 'filename';
 
-export type ZoneListOperations = Pick<ProjectActions, 'isZoneIdUnique' | 'updateZoneConfig' | 'addZone' | 'deleteZone'>;
+function sameClashes(a: ReadonlyMap<number, ZoneClash>, b: ReadonlyMap<number, ZoneClash>): boolean {
+  if (a.size !== b.size) return false;
+  for (const [id, clash] of a) if (b.get(id) !== clash) return false;
+  return true;
+}
+
+/** What the folder said of a file name, for the step that asked. */
+interface DiskAnswer {
+  target: string;
+  exists: boolean;
+}
+
+export type ZoneListOperations = Pick<
+  ProjectActions,
+  'isZoneIdUnique' | 'updateZoneConfig' | 'addZone' | 'deleteZone'
+> & {
+  /** Files were moved or removed: clashes that waited on the folder look again. */
+  filesChanged(): void;
+};
 
 export function zoneListOperations(context: StoreContext): ZoneListOperations {
-  const { native, zoneKeys, pendingMoves, setState, markEdited } = context;
+  const { native, zoneKeys, files, clashes, intents, core, setState, markEdited } = context;
   const { keyOf } = zoneKeys;
+  /** Queued and not yet started look-ups of a zone's file name, by zone key. */
+  const queued = new Map<number, Promise<void>>();
+  /** Zones whose look-up is asking the folder right now: nobody needs to ask for them again. */
+  const asking = new Set<number>();
+  /** The file name the folder last said was taken, by zone key: asked again only once files change. */
+  const takenOnDisk = new Map<number, string>();
 
   const isZoneIdUnique = (id: number, excludeId: number): boolean => {
     const config = context.state().zonesConfig;
@@ -55,15 +83,47 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
     return !config.zones.some((e) => e.id === id && e.id !== excludeId);
   };
 
-  /** Applies an entry edit to the latest list and loaded zones (steps without file work). */
-  const commitEntryEdit = (zoneKey: number, key: string, value: unknown): void => {
+  /** The standing error, unless it is the refusal that `text` repeats: that one is over. */
+  const errorWithout = (text: string): string | null => {
+    const { error } = context.state();
+    return error === text ? null : error;
+  };
+
+  const setClash = (zoneKey: number, part: { id?: number | undefined; filename?: string | undefined }): void => {
+    const current = clashes.get(zoneKey);
+    const id = 'id' in part ? part.id : current?.id;
+    const filename = 'filename' in part ? part.filename : current?.filename;
+    if (id === current?.id && filename === current?.filename) return;
+    if (id === undefined && filename === undefined) {
+      clashes.delete(zoneKey);
+      return;
+    }
+    const next: { id?: number; filename?: string } = {};
+    if (id !== undefined) next.id = id;
+    if (filename !== undefined) next.filename = filename;
+    clashes.set(zoneKey, Object.freeze(next));
+  };
+
+  /** Shows the clashes by the zones' current ids; the same map while they stay. */
+  const publish = (): void => {
+    const { zonesConfig: config, zoneClashes: shown } = context.state();
+    if (clashes.size === 0 && shown.size === 0) return;
+    const next = new Map<number, ZoneClash>();
+    for (const entry of config?.zones ?? []) {
+      const clash = clashes.get(keyOf(entry));
+      if (clash !== undefined && !next.has(entry.id)) next.set(entry.id, clash);
+    }
+    if (!sameClashes(shown, next)) setState({ zoneClashes: next });
+  };
+
+  /** Applies an entry edit to the latest list and loaded zones, and marks the project edited. */
+  const applyEntry = (zoneKey: number, key: string, value: unknown, error: string | null): void => {
     const state = context.state();
     const config = state.zonesConfig;
     if (config === null) return;
     const entry = zoneKeys.find(config, zoneKey);
     if (entry === undefined) return;
-    let updated = withMember(entry, key, value);
-    if (isFileKey(key)) updated = withMember(updated, 'filename', deriveFilename(key, value));
+    const updated = withMember(entry, key, value);
     zoneKeys.follow(updated, zoneKey);
     const zonesConfig = withMember(
       config,
@@ -73,7 +133,8 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
     let loadedZones = state.loadedZones;
     let allErrors = state.allErrors;
     const zone = loadedZones.get(entry.id);
-    if (zone !== undefined) {
+    // With an id shared by hand, the zone held under it may be the other entry's.
+    if (zone !== undefined && zone.config === entry) {
       const next: LoadedZone = { ...zone, config: updated };
       // Issue ids and paths name the zone: work them out again for its new name or file name.
       const renamed = isFileKey(key) && next.isLoaded && isSet(next.data);
@@ -85,50 +146,158 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       }
       if (renamed) allErrors = collectIssues(loadedZones);
     }
-    markEdited({ zonesConfig, loadedZones, allErrors, error: context.errorAfterEdit() });
+    markEdited({ zonesConfig, loadedZones, allErrors, error });
   };
 
-  /** An entry edit as a queued step: refusals, then the file's move, then the commit. */
-  async function entryEditStep(zoneKey: number, key: string, value: unknown, own: number): Promise<void> {
-    if (context.session !== own) return;
-    const { zonesConfig: config, projectPath: folder } = context.state();
-    if (config === null || folder === null) return;
-    const entry = zoneKeys.find(config, zoneKey);
-    if (entry === undefined) return;
-    if (key === 'id' && typeof value === 'number' && !isZoneIdUnique(value, entry.id)) {
+  /** The zone has the file name it was to take, or gave up on it. */
+  const settled = (zoneKey: number): void => {
+    intents.delete(zoneKey);
+    takenOnDisk.delete(zoneKey);
+    setClash(zoneKey, { filename: undefined });
+  };
+
+  /**
+   * Settles the zone's file name where memory (or the folder's `answer`) tells; returns the file
+   * name to ask the folder about otherwise.
+   */
+  const decide = (zoneKey: number, answer?: DiskAnswer): string | null => {
+    const intent = intents.get(zoneKey);
+    if (intent === undefined) return null;
+    const config = context.state().zonesConfig;
+    const entry = config === null ? undefined : zoneKeys.find(config, zoneKey);
+    if (config === null || entry === undefined) {
+      settled(zoneKey);
+      return null;
+    }
+    const target = intent.typed ?? deriveFilename('name', entry.name);
+    if (target === textOf(entry.filename)) {
+      settled(zoneKey);
+      return null;
+    }
+    let verdict = fileVerdict(files, zoneKeys, config, zoneKey, target);
+    if (verdict === 'ask') {
+      if (answer?.target !== target) return target;
+      verdict = answer.exists ? 'taken' : 'free';
+      if (answer.exists) takenOnDisk.set(zoneKey, target);
+    }
+    if (verdict === 'free') {
+      const error = intent.typed !== undefined ? context.errorAfterEdit() : errorWithout(MSG.fileTaken(target));
+      settled(zoneKey);
+      applyEntry(zoneKey, 'filename', target, error);
+    } else if (intent.typed !== undefined) {
+      // A typed file name is refused; the zone keeps its file.
+      settled(zoneKey);
+      setState({ error: MSG.fileTaken(target) });
+    } else if (clashes.get(zoneKey)?.filename !== target) {
+      // The name stands; its file name waits until it is free. Said once, not again at every
+      // look while it waits.
+      setClash(zoneKey, { filename: target });
+      setState({ error: MSG.fileTaken(target) });
+    }
+    return null;
+  };
+
+  /** Runs `change`, then lets the clashes it may have freed take what they waited for. */
+  const changeList = <T>(change: () => T, filesMoved = false): T => {
+    let result!: T;
+    core.batch(() => {
+      result = change();
+      let folderChanged = filesMoved;
+      for (;;) {
+        const before = context.edits;
+        for (const [zoneKey, clash] of clashes) {
+          if (clash.id === undefined) continue;
+          const config = context.state().zonesConfig;
+          const entry = config === null ? undefined : zoneKeys.find(config, zoneKey);
+          if (entry === undefined) {
+            clashes.delete(zoneKey);
+            continue;
+          }
+          if (!isZoneIdUnique(clash.id, entry.id)) continue;
+          const id = clash.id;
+          setClash(zoneKey, { id: undefined });
+          applyEntry(zoneKey, 'id', id, errorWithout(MSG.idTaken(id)));
+        }
+        for (const [zoneKey, clash] of [...clashes]) {
+          if (clash.filename === undefined || !intents.has(zoneKey) || asking.has(zoneKey)) continue;
+          if (!folderChanged && takenOnDisk.get(zoneKey) === clash.filename) continue;
+          if (decide(zoneKey) !== null) void lookUp(zoneKey);
+        }
+        folderChanged = false;
+        // A zone that took an id or a file name may have let go of one another zone waits for.
+        if (context.edits === before) break;
+      }
+      publish();
+    });
+    return result;
+  };
+
+  /** Asks the folder about the zone's file name in a queued step; one waiting step per zone. */
+  const lookUp = (zoneKey: number): Promise<void> => {
+    const waiting = queued.get(zoneKey);
+    if (waiting !== undefined) return waiting;
+    const own = context.session;
+    const step = context.enqueue(async () => {
+      queued.delete(zoneKey);
+      if (context.session !== own) return;
+      const folder = context.state().projectPath;
+      asking.add(zoneKey);
+      let answer: DiskAnswer;
+      try {
+        const target = changeList(() => decide(zoneKey));
+        if (folder === null || target === null) return;
+        answer = { target, exists: await native.exists(zonePath(folder, target)) };
+      } catch (e) {
+        if (context.session !== own) return;
+        changeList(() => {
+          settled(zoneKey);
+          setState({ error: MSG.renameFailed + failureText(e) });
+        });
+        return;
+      } finally {
+        asking.delete(zoneKey);
+      }
+      if (context.session !== own) return;
+      // What changed meanwhile wins; a name typed meanwhile has a step of its own.
+      changeList(() => void decide(zoneKey, answer));
+    });
+    queued.set(zoneKey, step);
+    return step;
+  };
+
+  const resolve = (zoneKey: number): Promise<void> => (decide(zoneKey) === null ? DONE : lookUp(zoneKey));
+
+  const editId = (zoneKey: number, entry: ZoneEntry, value: unknown): void => {
+    if (typeof value === 'number' && !isZoneIdUnique(value, entry.id)) {
+      setClash(zoneKey, { id: value });
       setState({ error: MSG.idTaken(value) });
       return;
     }
-    if (isFileKey(key)) {
-      const former = textOf(entry.filename);
-      const target = deriveFilename(key, value);
-      if (target !== former) {
-        if (config.zones.some((e) => e !== entry && textOf(e.filename) === target)) {
-          setState({ error: MSG.fileTaken(target) });
-          return;
-        }
-        try {
-          // A file that no entry lists (a leftover, or put there by hand) is never overwritten.
-          if (await native.exists(zonePath(folder, target))) {
-            if (context.session === own) setState({ error: MSG.fileTaken(target) });
-            return;
-          }
-          // A file that another entry also lists stays where it is: it is that zone's file too.
-          const shared = config.zones.some((e) => e !== entry && textOf(e.filename) === textOf(former));
-          if (!shared && (await native.exists(zonePath(folder, former)))) {
-            const text = await native.readTextFile(zonePath(folder, former));
-            await native.writeTextFile(zonePath(folder, target), text);
-            await native.remove(zonePath(folder, former));
-          }
-        } catch (e) {
-          if (context.session === own) setState({ error: MSG.renameFailed + failureText(e) });
-          return;
-        }
-        if (context.session !== own) return;
-      }
+    setClash(zoneKey, { id: undefined });
+    applyEntry(zoneKey, 'id', value, context.errorAfterEdit());
+  };
+
+  const editName = (zoneKey: number, value: unknown): Promise<void> => {
+    const derived = deriveFilename('name', value);
+    const { error } = context.state();
+    // Typing on while the file name still clashes keeps the clash's message.
+    const clashing = clashes.get(zoneKey)?.filename === derived && error === MSG.fileTaken(derived);
+    applyEntry(zoneKey, 'name', value, clashing ? error : context.errorAfterEdit());
+    intents.set(zoneKey, {});
+    return resolve(zoneKey);
+  };
+
+  const editFilename = (zoneKey: number, entry: ZoneEntry, value: unknown): Promise<void> => {
+    const typed = deriveFilename('filename', value);
+    // A file name of the user's own choosing ends the wait for the one the name leads to.
+    settled(zoneKey);
+    if (typed === textOf(entry.filename)) {
+      applyEntry(zoneKey, 'filename', typed, context.errorAfterEdit());
+      return DONE;
     }
-    commitEntryEdit(zoneKey, key, value);
-  }
+    intents.set(zoneKey, { typed });
+    return resolve(zoneKey);
+  };
 
   const updateZoneConfig = (zoneId: number, key: string, value: unknown): Promise<void> => {
     const { zonesConfig: config, projectPath: folder } = context.state();
@@ -140,25 +309,15 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       setState({ error: MSG.idTaken(zoneId) });
       return DONE;
     }
-    const zoneKey = entry === undefined ? undefined : keyOf(entry);
-    const needsMove = entry !== undefined && isFileKey(key) && deriveFilename(key, value) !== entry.filename;
-    if (zoneKey !== undefined && (needsMove || pendingMoves.has(zoneKey))) {
-      const own = context.session;
-      pendingMoves.set(zoneKey, (pendingMoves.get(zoneKey) ?? 0) + 1);
-      return context
-        .enqueue(() => entryEditStep(zoneKey, key, value, own))
-        .then(() => {
-          const left = (pendingMoves.get(zoneKey) ?? 1) - 1;
-          if (left > 0) pendingMoves.set(zoneKey, left);
-          else pendingMoves.delete(zoneKey);
-        });
-    }
-    if (key === 'id' && typeof value === 'number' && !isZoneIdUnique(value, zoneId)) {
-      setState({ error: MSG.idTaken(value) });
+    if (entry === undefined) return DONE;
+    const zoneKey = keyOf(entry);
+    return changeList(() => {
+      if (key === 'name') return editName(zoneKey, value);
+      if (key === 'filename') return editFilename(zoneKey, entry, value);
+      if (key === 'id') editId(zoneKey, entry, value);
+      else applyEntry(zoneKey, key, value, context.errorAfterEdit());
       return DONE;
-    }
-    if (zoneKey !== undefined) commitEntryEdit(zoneKey, key, value);
-    return DONE;
+    });
   };
 
   const addZone = (name: string, icon: string): Promise<void> => {
@@ -169,7 +328,7 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       if (config === null || folder === null) return;
       let id = nextZoneId(config);
       const filename = filenameFromName(name);
-      if (config.zones.some((e) => textOf(e.filename) === filename)) {
+      if (fileVerdict(files, zoneKeys, config, null, filename) === 'taken') {
         setState({ error: MSG.fileTaken(filename) });
         return;
       }
@@ -191,12 +350,17 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       // An id typed into another zone while the file was written may have taken this one.
       if (latest.zones.some((e) => e.id === id)) id = nextZoneId(latest);
       const entry: ZoneEntry = { id, name, filename, icon };
-      const loadedZones = new Map(state.loadedZones).set(id, { config: entry, data, errors: [], isLoaded: true });
-      markEdited({
-        zonesConfig: withMember(latest, 'zones', [...latest.zones, entry]),
-        loadedZones,
-        error: context.errorAfterEdit(),
-      });
+      files.onDisk.set(keyOf(entry), filename);
+      const errors = revalidate(name, filename, data, []);
+      const loadedZones = new Map(state.loadedZones).set(id, { config: entry, data, errors, isLoaded: true });
+      changeList(() =>
+        markEdited({
+          zonesConfig: withMember(latest, 'zones', [...latest.zones, entry]),
+          loadedZones,
+          allErrors: collectIssues(loadedZones),
+          error: context.errorAfterEdit(),
+        }),
+      );
       trackZoneCreated(name);
     });
   };
@@ -219,10 +383,15 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       if (current === null || folder === null) return;
       const entry = zoneKeys.find(current, zoneKey);
       if (entry === undefined) return;
-      const shared = current.zones.some((e) => e !== entry && textOf(e.filename) === textOf(entry.filename));
+      // The file the zone has on disk, which a rename not yet saved has not moved.
+      const onDisk = files.onDisk.get(zoneKey) ?? textOf(entry.filename);
+      // A file that another entry also lists, or another zone's file, stays.
+      const shared = current.zones.some(
+        (e) => e !== entry && (textOf(e.filename) === onDisk || files.onDisk.get(keyOf(e)) === onDisk),
+      );
       try {
-        if (!shared && (await native.exists(zonePath(folder, entry.filename)))) {
-          await native.remove(zonePath(folder, entry.filename));
+        if (!shared && onDisk !== RESERVED_FILENAME && (await native.exists(zonePath(folder, onDisk)))) {
+          await native.remove(zonePath(folder, onDisk));
         }
       } catch (e) {
         if (context.session === own) setState({ error: MSG.deleteFailed + failureText(e) });
@@ -235,18 +404,39 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       const id = deleted.id;
       const loadedZones = new Map(state.loadedZones);
       loadedZones.delete(id);
-      markEdited({
-        zonesConfig: withMember(
-          latest,
-          'zones',
-          latest.zones.filter((e) => e.id !== id),
-        ),
-        loadedZones,
-        allErrors: collectIssues(loadedZones),
-      });
+      let expandedZones = state.expandedZones;
+      if (expandedZones.has(id)) {
+        expandedZones = new Set(expandedZones);
+        expandedZones.delete(id);
+      }
+      files.onDisk.delete(zoneKey);
+      // Copies a failed save left for it go with the next save that succeeds.
+      for (const [name, owner] of files.unlisted) {
+        if (owner !== zoneKey) continue;
+        files.unlisted.delete(name);
+        files.toRemove.add(name);
+      }
+      settled(zoneKey);
+      clashes.delete(zoneKey);
+      changeList(
+        () =>
+          markEdited({
+            zonesConfig: withMember(
+              latest,
+              'zones',
+              latest.zones.filter((e) => e.id !== id),
+            ),
+            loadedZones,
+            allErrors: collectIssues(loadedZones),
+            expandedZones,
+          }),
+        true,
+      );
       trackZoneDeleted(deleted.name);
     });
   };
 
-  return { isZoneIdUnique, updateZoneConfig, addZone, deleteZone };
+  const filesChanged = (): void => changeList(() => undefined, true);
+
+  return { isZoneIdUnique, updateZoneConfig, addZone, deleteZone, filesChanged };
 }

@@ -2,7 +2,7 @@ import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import * as analytics from '../analytics';
-import { newZoneData, stringifyJson } from '../model';
+import { countIssues, newZoneData, stringifyJson, validateZone } from '../model';
 import { filenameFromName, sanitizeFilename, type ProjectStore } from './index';
 import {
   fileExists,
@@ -166,7 +166,7 @@ describe('updateZoneConfig', () => {
       expect(state().hasUnsavedChanges).toBe(true);
     });
 
-    it('moves the file by copy then remove, and works out the issues for the new file name', async () => {
+    it('takes the new file name without moving the file, and works out the issues for it; Save moves it', async () => {
       const folder = projectWithLight([
         { id: 1, name: 'Salon' },
         { id: 2, name: 'Cuisine' },
@@ -176,16 +176,10 @@ describe('updateZoneConfig', () => {
       state().updateZoneData(1, 'room_name', 'pas encore enregistré');
       await state().updateZoneConfig(1, 'name', 'Grand Salon');
 
-      expect(fake.calls).toEqual([
-        { cmd: 'exists', path: `${folder}/GrandSalon.json` },
-        { cmd: 'exists', path: `${folder}/Salon.json` },
-        { cmd: 'read_text_file', path: `${folder}/Salon.json` },
-        { cmd: 'write_text_file', path: `${folder}/GrandSalon.json` },
-        { cmd: 'remove', path: `${folder}/Salon.json` },
-      ]);
-      // The file's text is copied as it stands; the unsaved edit reaches it at the next save.
-      expect(readFile(folder, 'GrandSalon.json')).toBe(onDisk);
-      expect(fileExists(folder, 'Salon.json')).toBe(false);
+      // Only a look for a file already there under the new name.
+      expect(fake.calls).toEqual([{ cmd: 'exists', path: `${folder}/GrandSalon.json` }]);
+      expect(readFile(folder, 'Salon.json')).toBe(onDisk);
+      expect(fileExists(folder, 'GrandSalon.json')).toBe(false);
       const entry = state().zonesConfig!.zones[0]!;
       expect(entry).toEqual({ id: 1, name: 'Grand Salon', filename: 'GrandSalon', icon: 'house.fill' });
       const zone = state().loadedZones.get(1)!;
@@ -202,15 +196,19 @@ describe('updateZoneConfig', () => {
       expect(listFiles(folder)).toEqual(['Cuisine.json', 'GrandSalon.json', 'zones.config.json']);
     });
 
-    it('copies the text with its byte-order mark dropped', async () => {
-      const text = zoneFileText(1, 'Salon');
+    it('a zone that did not load moves at Save as its text, byte-order mark dropped', async () => {
+      const text = '{"zone_id": 1,';
       const folder = projectFolder({
         'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }]),
         'Salon.json': Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)]),
       });
       const { state } = await opened(folder);
+      expect(state().loadedZones.get(1)!.loadError).toBe('JSON invalide dans Salon.json');
       await state().updateZoneConfig(1, 'filename', 'salon-2');
+      expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);
+      await state().saveProject();
       expect(fs.readFileSync(path.join(folder, 'salon-2.json'))).toEqual(Buffer.from(text));
+      expect(listFiles(folder)).toEqual(['salon-2.json', 'zones.config.json']);
     });
 
     it('a typed file name is sanitised, never taken as typed', async () => {
@@ -218,14 +216,20 @@ describe('updateZoneConfig', () => {
       const { state } = await opened(folder);
       await state().updateZoneConfig(1, 'filename', 'salle de bain.json');
       expect(state().zonesConfig!.zones[0]!.filename).toBe('salledebainjson');
+      await state().saveProject();
       expect(listFiles(folder)).toEqual(['salledebainjson.json', 'zones.config.json']);
     });
 
-    it('a zone whose file is missing changes without any copy', async () => {
+    it('a zone whose file is missing changes, and Save copies nothing', async () => {
       const folder = projectFolder({ 'zones.config.json': zonesConfigText([{ id: 1, name: 'Absent' }]) });
       const { fake, state } = await opened(folder);
       await state().updateZoneConfig(1, 'name', 'Ailleurs');
-      expect(fake.calls.map((c) => c.cmd)).toEqual(['exists', 'exists']);
+      await state().saveProject();
+      expect(fake.calls.map((c) => `${c.cmd} ${path.basename(c.path)}`)).toEqual([
+        'exists Ailleurs.json',
+        'exists Absent.json',
+        'write_text_file zones.config.json',
+      ]);
       expect(state().zonesConfig!.zones[0]!.filename).toBe('Ailleurs');
       expect(state().loadedZones.get(1)!.config.filename).toBe('Ailleurs');
       expect(listFiles(folder)).toEqual(['zones.config.json']);
@@ -234,7 +238,7 @@ describe('updateZoneConfig', () => {
     it.each([
       ['another zone has it', { 'zone.json': zoneFileText(2, 'zone') }, [{ id: 2, name: 'zone' }]],
       ['an unlisted file has it', { 'zone.json': '{"gardé": true}' }, []],
-    ])('clearing the name is refused when %s', async (_why, files, others) => {
+    ])('a cleared name keeps its file when %s, and the clash says which', async (_why, files, others) => {
       const folder = projectFolder({
         'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }, ...others]),
         'Salon.json': zoneFileText(1, 'Salon'),
@@ -242,33 +246,38 @@ describe('updateZoneConfig', () => {
       });
       const before = readFile(folder, 'zone.json');
       const { fake, state } = await opened(folder);
-      const config = state().zonesConfig;
       await state().updateZoneConfig(1, 'name', '');
       expect(state().error).toBe('Une zone avec le fichier "zone.json" existe déjà');
-      expect(state().zonesConfig).toBe(config);
-      expect(state().hasUnsavedChanges).toBe(false);
+      expect(state().zonesConfig!.zones[0]).toMatchObject({ name: '', filename: 'Salon' });
+      expect(state().zoneClashes).toEqual(new Map([[1, { filename: 'zone' }]]));
+      await state().saveProject();
       expect(readFile(folder, 'zone.json')).toBe(before);
-      expect(fake.calls.filter((c) => c.cmd !== 'exists')).toEqual([]);
+      expect(fake.calls.some((c) => c.cmd === 'write_text_file' && c.path === `${folder}/Salon.json`)).toBe(true);
+      expect(listFiles(folder)).toEqual(['Salon.json', 'zone.json', 'zones.config.json']);
     });
 
-    it('a rename that fails after the copy leaves both files and the list as it was', async () => {
+    it('a rejected look for the new file name keeps the file name and says why', async () => {
       const folder = projectWith([{ id: 1, name: 'Salon' }]);
       const { fake, state } = await opened(folder);
-      fake.inject({ cmd: 'remove', fail: 'fichier verrouillé' });
-      const config = state().zonesConfig;
+      fake.inject({ cmd: 'exists', fail: 'dossier inaccessible', times: 1 });
       await state().updateZoneConfig(1, 'filename', 'Sejour');
-      expect(state().error).toBe('Erreur lors du renommage du fichier : fichier verrouillé');
-      expect(state().zonesConfig).toBe(config);
-      expect(state().loadedZones.get(1)!.config.filename).toBe('Salon');
-      expect(listFiles(folder)).toEqual(['Salon.json', 'Sejour.json', 'zones.config.json']);
+      expect(state().error).toBe('Erreur lors du renommage du fichier : dossier inaccessible');
+      expect(state().zonesConfig!.zones[0]!.filename).toBe('Salon');
+      expect(state().hasUnsavedChanges).toBe(false);
     });
 
-    it('a rejected read ends the move before anything is written', async () => {
-      const folder = projectWith([{ id: 1, name: 'Salon' }]);
+    it('a rejected read of an unloaded zone at Save ends it before the list is written', async () => {
+      const folder = projectFolder({
+        'zones.config.json': zonesConfigText([{ id: 1, name: 'Salon' }]),
+        'Salon.json': '{ pas du json',
+      });
+      const list = readFile(folder, 'zones.config.json');
       const { fake, state } = await opened(folder);
-      fake.inject({ cmd: 'read_text_file', fail: 'lecture impossible' });
       await state().updateZoneConfig(1, 'name', 'Sejour');
-      expect(state().error).toBe('Erreur lors du renommage du fichier : lecture impossible');
+      fake.inject({ cmd: 'read_text_file', fail: 'lecture impossible' });
+      await state().saveProject();
+      expect(state().error).toBe('Erreur lors de la sauvegarde : lecture impossible');
+      expect(readFile(folder, 'zones.config.json')).toBe(list);
       expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);
     });
 
@@ -280,13 +289,18 @@ describe('updateZoneConfig', () => {
         ]),
         'Salon.json': zoneFileText(1, 'Salon'),
       });
+      const salon = readFile(folder, 'Salon.json');
       const { state } = await opened(folder);
       await state().updateZoneConfig(2, 'filename', 'Copie');
       expect(state().zonesConfig!.zones[1]!.filename).toBe('Copie');
-      expect(listFiles(folder)).toEqual(['Salon.json', 'zones.config.json']);
+      await state().saveProject();
+      // The second zone leaves with a copy of the text its entry named.
+      expect(listFiles(folder)).toEqual(['Copie.json', 'Salon.json', 'zones.config.json']);
+      expect(readFile(folder, 'Copie.json')).toBe(salon);
       await state().updateZoneConfig(1, 'filename', 'Sejour');
+      await state().saveProject();
       // Now Salon.json is no other entry's: it moves with zone 1.
-      expect(listFiles(folder)).toEqual(['Sejour.json', 'zones.config.json']);
+      expect(listFiles(folder)).toEqual(['Copie.json', 'Sejour.json', 'zones.config.json']);
     });
   });
 
@@ -337,13 +351,18 @@ describe('addZone', () => {
       ['icon', 'fork.knife'],
     ]);
     expect([...state().loadedZones.keys()].at(-1)).toBe(id);
+    const added = validateZone('Salle à manger', 'Salleamanger', newZoneData(id, 'Salle à manger'));
     expect(state().loadedZones.get(id)).toEqual({
       config: entry,
       data: newZoneData(id, 'Salle à manger'),
-      errors: [],
+      errors: added,
       isLoaded: true,
     });
-    expect(state().allErrors).toBe(errors);
+    // Its issues show at once: the badge, the counts and the issue panel's rows.
+    expect(state().getZoneErrorCount(id)).toEqual({ errors: 1, warnings: 2 });
+    expect(state().allErrors).toEqual([...errors, ...added]);
+    expect(state().totalErrors).toEqual(countIssues([...errors, ...added]));
+    expect(added.map((i) => i.id)).toContain('Salleamanger-ws_url');
     expect(state().hasUnsavedChanges).toBe(true);
     expect(analytics.trackZoneCreated).toHaveBeenCalledWith('Salle à manger');
     // The list on disk changes only at save.
@@ -412,8 +431,24 @@ describe('deleteZone', () => {
     expect(state().allErrors.length).toBeGreaterThan(0);
     expect(state().hasUnsavedChanges).toBe(true);
     expect(state().error).toBe("L'ID 2 est déjà utilisé par une autre zone");
-    expect([...state().expandedZones]).toEqual([1]);
+    expect([...state().expandedZones]).toEqual([]);
     expect(analytics.trackZoneDeleted).toHaveBeenCalledWith('Salon');
+  });
+
+  it('a zone that later takes the id of a deleted zone starts folded', async () => {
+    const { state } = await opened(
+      projectWith([
+        { id: 1, name: 'Salon' },
+        { id: 2, name: 'Cuisine' },
+      ]),
+    );
+    state().toggleZone(1);
+    state().toggleZone(2);
+    await state().deleteZone(2);
+    expect([...state().expandedZones]).toEqual([1]);
+    await state().addZone('Bureau', 'desktopcomputer');
+    expect(state().zonesConfig!.zones.map((z) => z.id)).toEqual([1, 2]);
+    expect(state().expandedZones.has(2)).toBe(false);
   });
 
   it('sends no remove for a missing file', async () => {
@@ -526,7 +561,8 @@ it('without a save, the next open lists the project as it was on disk', async ()
 
   const { state } = await opened(folder);
   expect(state().zonesConfig!.zones.map((z) => z.filename)).toEqual(['Salon', 'Cuisine']);
+  // A deletion removes the file at once; a rename moves it only at Save.
   expect(state().loadedZones.get(1)!.loadError).toBe('Fichier Salon.json introuvable');
-  expect(state().loadedZones.get(2)!.loadError).toBe('Fichier Cuisine.json introuvable');
-  expect(listFiles(folder)).toEqual(['Bureau.json', 'Kitchen.json', 'zones.config.json']);
+  expect(state().loadedZones.get(2)!.isLoaded).toBe(true);
+  expect(listFiles(folder)).toEqual(['Bureau.json', 'Cuisine.json', 'zones.config.json']);
 });

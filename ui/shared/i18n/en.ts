@@ -51,6 +51,7 @@ export const translationsEn: TranslationTable = {
     iconHint: '(e.g.: sofa.fill, bed.double.fill)',
     iconPlaceholder: 'E.g.: house.fill',
     iconSuggestions: 'Some icons: house.fill, sofa.fill, bed.double.fill, fork.knife, desktopcomputer, tv.fill',
+    fileTaken: 'The file {{filename}}.json is already in use: the zone keeps its current file',
   },
   zone: {
     roomName: 'Room name',

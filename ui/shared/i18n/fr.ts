@@ -50,6 +50,7 @@ export const translationsFr = {
     iconHint: '(ex: sofa.fill, bed.double.fill)',
     iconPlaceholder: 'Ex: house.fill',
     iconSuggestions: 'Quelques icônes : house.fill, sofa.fill, bed.double.fill, fork.knife, desktopcomputer, tv.fill',
+    fileTaken: 'Le fichier {{filename}}.json est déjà utilisé : la zone garde son fichier actuel',
   },
   zone: {
     roomName: 'Nom de la pièce',
