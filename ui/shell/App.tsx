@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { trackStartup } from '../analytics';
 import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
@@ -53,12 +53,24 @@ function stableOperations(store: ProjectStoreApi): StableOperations {
   return ops;
 }
 
+function selectionKey(item: SelectedItem | null): string {
+  if (item === null) return '';
+  return 'zoneId' in item ? `${item.type}:${item.zoneId}` : item.type;
+}
+
 export function App(): ReactNode {
   const store = useProjectStoreInstance();
   const state = useProjectStore();
   const ops = stableOperations(store);
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
+  const mainContentRef = useRef<HTMLDivElement>(null);
   const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);
+
+  // The panels share one scroll box: a newly selected panel starts at its top, before it is painted.
+  const panelKey = selectionKey(state.selectedItem);
+  useLayoutEffect(() => {
+    if (mainContentRef.current) mainContentRef.current.scrollTop = 0;
+  }, [panelKey]);
 
   useEffect(() => {
     if (startupTracked) return;
@@ -103,7 +115,7 @@ export function App(): ReactNode {
         {state.error && state.selectedItem?.type !== 'zones-config' ? (
           <FrameError error={state.error} onDismiss={ops.dismissError} />
         ) : null}
-        <div className="main-content">
+        <div className="main-content" ref={mainContentRef}>
           {renderPanel(
             state.selectedItem,
             state.loadedZones,
