@@ -2,7 +2,7 @@
 // behaving like the native file and dialog services.
 import * as fs from 'node:fs';
 import * as path from 'node:path';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
 
 let root: string;
@@ -216,5 +216,45 @@ describe('scripting', () => {
   it('a rejected dialog answer is the call rejection', async () => {
     fake.answerDialog({ reject: 'dialog failed' });
     await expect(fake.commands.openDialog({ directory: true })).rejects.toBe('dialog failed');
+  });
+});
+
+describe('window', () => {
+  it('closes at once on a request while disarmed, and tells the page instead while armed', async () => {
+    const heard = vi.fn();
+    fake.window.onCloseRequested(heard);
+    await fake.window.setCloseGuard(true);
+    expect(fake.requestClose()).toBe(false);
+    expect(fake.requestClose()).toBe(false);
+    expect(heard).toHaveBeenCalledTimes(2);
+    await fake.window.setCloseGuard(false);
+    expect(fake.requestClose()).toBe(true);
+    expect(heard).toHaveBeenCalledTimes(2);
+    expect(fake.windowClosed).toBe(true);
+    expect(fake.windowCalls).toEqual([
+      { cmd: 'set_close_guard', armed: true },
+      { cmd: 'set_close_guard', armed: false },
+    ]);
+    // The window commands are no file work.
+    expect(fake.calls).toEqual([]);
+  });
+
+  it('closes on close_window whatever the guard; nothing is answered afterwards', async () => {
+    await fake.window.setCloseGuard(true);
+    await expect(fake.window.closeWindow()).resolves.toBeUndefined();
+    expect(fake.windowClosed).toBe(true);
+    await expect(fake.window.setCloseGuard(false)).rejects.toBe('the window is closed');
+  });
+
+  it.each([
+    [undefined, 'command set_close_guard missing required key armed'],
+    [{}, 'command set_close_guard missing required key armed'],
+    [{ armed: 'yes' }, 'invalid type: string "yes", expected a boolean'],
+    [{ armed: 1 }, 'invalid type: integer `1`, expected a boolean'],
+  ])('refuses set_close_guard with %j', async (args, text) => {
+    await expect(fake.invoke('set_close_guard', args)).rejects.toBe(
+      `invalid args \`armed\` for command \`set_close_guard\`: ${text}`,
+    );
+    expect(fake.closeGuardArmed).toBe(false);
   });
 });

@@ -3,7 +3,11 @@ import type { ReactNode } from 'react';
 import { trackStartup } from '../analytics';
 import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
 import type { DeviceMutations, IssueCounts, ZoneData, ZoneDevices } from '../model';
+import { windowCommands as pageWindowCommands } from '../native';
+import type { WindowCommands } from '../native';
 import { deviceOperations } from '../store';
+import { CloseQuestion } from './CloseQuestion';
+import { mustAskBeforeClosing, useCloseGuard, useCloseRequests } from './closeGuard';
 import { ErrorPanel } from './ErrorPanel';
 import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
@@ -58,10 +62,17 @@ function selectionKey(item: SelectedItem | null): string {
   return 'zoneId' in item ? `${item.type}:${item.zoneId}` : item.type;
 }
 
-export function App(): ReactNode {
+export interface AppProps {
+  /** The page's window; tests give the fake one. */
+  windowCommands?: WindowCommands;
+}
+
+export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNode {
   const store = useProjectStoreInstance();
   const state = useProjectStore();
   const ops = stableOperations(store);
+  useCloseGuard(windowCommands, mustAskBeforeClosing(state));
+  const closing = useCloseRequests(windowCommands, store);
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
   const mainContentRef = useRef<HTMLDivElement>(null);
   const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);
@@ -89,57 +100,68 @@ export function App(): ReactNode {
   };
 
   return (
-    <div className="app">
-      <Sidebar
-        zonesConfig={state.zonesConfig}
-        loadedZones={state.loadedZones}
-        expandedZones={state.expandedZones}
-        selectedItem={state.selectedItem}
-        totalErrors={state.totalErrors}
-        onToggleZone={ops.toggleZone}
-        onSelectItem={ops.selectItem}
-        onToggleErrorPanel={ops.toggleErrorPanel}
-        getZoneErrorCount={ops.getZoneErrorCount}
-        getZoneDevices={ops.getZoneDevices}
-        badgeButtonRef={badgeButtonRef}
-      />
-      <main className="main-panel">
-        <MainHeader
-          panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
-          projectPath={state.projectPath}
-          hasUnsavedChanges={state.hasUnsavedChanges}
-          onGoHome={state.goToWelcome}
-          onSave={state.saveProject}
+    <>
+      {/* Inert behind the close question: it is the only thing to answer. */}
+      <div className="app" inert={closing.asking}>
+        <Sidebar
+          zonesConfig={state.zonesConfig}
+          loadedZones={state.loadedZones}
+          expandedZones={state.expandedZones}
+          selectedItem={state.selectedItem}
+          totalErrors={state.totalErrors}
+          onToggleZone={ops.toggleZone}
+          onSelectItem={ops.selectItem}
+          onToggleErrorPanel={ops.toggleErrorPanel}
+          getZoneErrorCount={ops.getZoneErrorCount}
+          getZoneDevices={ops.getZoneDevices}
+          badgeButtonRef={badgeButtonRef}
         />
-        {/* The zone list shows the error in its own card. */}
-        {state.error && state.selectedItem?.type !== 'zones-config' ? (
-          <FrameError error={state.error} onDismiss={ops.dismissError} />
+        <main className="main-panel">
+          <MainHeader
+            panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
+            projectPath={state.projectPath}
+            hasUnsavedChanges={state.hasUnsavedChanges}
+            onGoHome={state.goToWelcome}
+            onSave={state.saveProject}
+          />
+          {/* The zone list shows the error in its own card. */}
+          {state.error && state.selectedItem?.type !== 'zones-config' ? (
+            <FrameError error={state.error} onDismiss={ops.dismissError} />
+          ) : null}
+          <div className="main-content" ref={mainContentRef}>
+            {renderPanel(
+              state.selectedItem,
+              state.loadedZones,
+              state.zonesConfig,
+              ops.updateZoneData,
+              {
+                updateZoneConfig: state.updateZoneConfig,
+                addZone: state.addZone,
+                deleteZone: state.deleteZone,
+                error: state.error,
+              },
+              ops.device,
+              videoSections,
+            )}
+          </div>
+        </main>
+        {state.showErrorPanel && state.allErrors.length > 0 ? (
+          <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
         ) : null}
-        <div className="main-content" ref={mainContentRef}>
-          {renderPanel(
-            state.selectedItem,
-            state.loadedZones,
-            state.zonesConfig,
-            ops.updateZoneData,
-            {
-              updateZoneConfig: state.updateZoneConfig,
-              addZone: state.addZone,
-              deleteZone: state.deleteZone,
-              error: state.error,
-            },
-            ops.device,
-            videoSections,
-          )}
-        </div>
-      </main>
-      {state.showErrorPanel && state.allErrors.length > 0 ? (
-        <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
+        {state.toast ? (
+          <div className="toast" role="status">
+            {state.toast}
+          </div>
+        ) : null}
+      </div>
+      {closing.asking ? (
+        <CloseQuestion
+          busy={closing.saving}
+          onSaveAndClose={closing.saveAndClose}
+          onCloseWithoutSaving={closing.closeWithoutSaving}
+          onCancel={closing.cancel}
+        />
       ) : null}
-      {state.toast ? (
-        <div className="toast" role="status">
-          {state.toast}
-        </div>
-      ) : null}
-    </div>
+    </>
   );
 }
