@@ -4,16 +4,18 @@
 #include <string_view>
 
 #include "channel/channel.h"
+#include "core/platform_api.h"
 
 namespace orlune {
 
 inline constexpr std::string_view kGreetClosing = "! Greetings from the native app!";
 
 // Takes the call when it knows the command (then it has answered it) and returns true;
-// declines it with false, leaving the answer to the channel. Synchronous, stateless.
-bool dispatch_command(CommandCall call);
+// declines it with false, leaving the answer to the channel. Synchronous; the window commands
+// act through `window`.
+bool dispatch_command(CommandCall call, WindowControl& window);
 
-// The entry the channel holds as its app-command handler.
-bool dispatch_command_once(CommandCall call);
+// The entry the channel holds as its app-command handler; `window` outlives it.
+AppCommandHandler app_command_handler(WindowControl& window);
 
 }  // namespace orlune

@@ -135,12 +135,11 @@ platform::WindowSpec window_spec(const context::AppContext& ctx) {
 std::unique_ptr<Builder> assemble_builder(const Seams& seams) {
   auto builder = std::make_unique<Builder>();
   register_services(builder->services, *builder);
-  builder->app_handler = dispatch_command_once;
+  builder->app_handler = app_command_handler(builder->platform.window_control());
   if (seams.probe_commands) {
     platform::Platform* p = &builder->platform;
-    builder->app_handler = [p](CommandCall call) {
-      if (call.invocation.key != "probe_unanswered_calls")
-        return dispatch_command_once(std::move(call));
+    builder->app_handler = [p, app = builder->app_handler](CommandCall call) {
+      if (call.invocation.key != "probe_unanswered_calls") return app(std::move(call));
       call.reply->send(Outcome::json(p->unanswered_calls()));
       return true;
     };

@@ -33,29 +33,58 @@ std::string describe_json_value(const Json& value) {
   return "value";
 }
 
-StringArg read_string_arg(const Invocation& call, std::string_view key) {
+namespace {
+
+// The value of argument `key`, or null with `error` set to the full invalid-args text.
+const Json* find_arg(const Invocation& call, std::string_view key, std::string& error) {
   const std::string& cmd = call.command;
   if (std::holds_alternative<Bytes>(call.body)) {
-    return {{},
-            invalid_args_text(key, cmd,
+    error = invalid_args_text(key, cmd,
                               "command " + cmd + " expected a value for key " + std::string(key) +
-                                  " but the IPC call used a bytes payload")};
+                                  " but the IPC call used a bytes payload");
+    return nullptr;
   }
   const Json& body = std::get<Json>(call.body);
-  const auto missing = [&] {
-    return StringArg{{},
-                     invalid_args_text(
-                         key, cmd, "command " + cmd + " missing required key " + std::string(key))};
-  };
-  if (!body.is_object()) return missing();
-  auto it = body.find(key);
-  if (it == body.end()) return missing();
-  if (!it->is_string()) {
-    return {{},
-            invalid_args_text(key, cmd,
-                              "invalid type: " + describe_json_value(*it) + ", expected a string")};
+  auto it = body.is_object() ? body.find(key) : body.end();
+  if (it == body.end()) {
+    error = invalid_args_text(key, cmd,
+                              "command " + cmd + " missing required key " + std::string(key));
+    return nullptr;
   }
-  return {it->get<std::string>(), {}};
+  return &*it;
+}
+
+std::string wrong_type(const Invocation& call, std::string_view key, const Json& value,
+                       std::string_view expected) {
+  return invalid_args_text(
+      key, call.command,
+      "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected));
+}
+
+}  // namespace
+
+StringArg read_string_arg(const Invocation& call, std::string_view key) {
+  StringArg arg;
+  const Json* value = find_arg(call, key, arg.error);
+  if (!value) return arg;
+  if (!value->is_string()) {
+    arg.error = wrong_type(call, key, *value, "a string");
+    return arg;
+  }
+  arg.value = value->get<std::string>();
+  return arg;
+}
+
+BoolArg read_bool_arg(const Invocation& call, std::string_view key) {
+  BoolArg arg;
+  const Json* value = find_arg(call, key, arg.error);
+  if (!value) return arg;
+  if (!value->is_boolean()) {
+    arg.error = wrong_type(call, key, *value, "a boolean");
+    return arg;
+  }
+  arg.value = value->get<bool>();
+  return arg;
 }
 
 }  // namespace orlune

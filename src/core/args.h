@@ -27,4 +27,12 @@ struct StringArg {
 };
 StringArg read_string_arg(const Invocation& call, std::string_view key);
 
+// Reads the boolean argument `key` of `call`, with the same failure texts ("expected a boolean").
+struct BoolArg {
+  bool value = false;
+  std::string error;  // empty on success
+  [[nodiscard]] bool ok() const { return error.empty(); }
+};
+BoolArg read_bool_arg(const Invocation& call, std::string_view key);
+
 }  // namespace orlune

@@ -44,4 +44,17 @@ class UriLauncher {
   virtual std::optional<std::string> open_uri(const std::string& uri) = 0;
 };
 
+// The main window's closing, as the shell's own commands drive it.
+class WindowControl {
+ public:
+  virtual ~WindowControl() = default;
+  // UI thread. While armed, a request to close the window (its close button, the window
+  // manager's close, Ctrl+Q) leaves it open and tells the page instead; a new document or the
+  // end of the web process disarms it.
+  virtual void set_close_guard(bool armed) = 0;
+  // UI thread. Closes the window whatever the guard, once the current call has returned; the
+  // loop then ends and the process exits.
+  virtual void close_window() = 0;
+};
+
 }  // namespace orlune

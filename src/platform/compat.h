@@ -37,4 +37,14 @@ inline WebKitWebsiteDataManager* persistent_data_manager(const char* data_dir,
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// Runs `script` in the page's main world, where the page's own listeners live; no result.
+inline void run_in_page(WebKitWebView* view, const char* script) {
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+#else
+  webkit_web_view_run_javascript(view, script, nullptr, nullptr, nullptr);
+#endif
+}
+
 }  // namespace orlune::platform::compat

@@ -40,6 +40,9 @@ constexpr std::size_t kMaxParkedCalls = 64;
 // Calls after which an idle moment returns the allocator's freed memory to the system.
 constexpr std::size_t kTrimAfterCalls = 1000;
 constexpr guint kQuietMs = 500;
+// What the page hears when a close is asked for while the guard is armed.
+constexpr const char* kCloseRequestedScript =
+    "window.dispatchEvent(new Event('orlune-close-requested'));";
 
 static_assert(kDialogAccepted == GTK_RESPONSE_ACCEPT &&
               kDialogDeleted == GTK_RESPONSE_DELETE_EVENT &&
@@ -134,7 +137,7 @@ class OwnedReply {
 
 }  // namespace
 
-struct Platform::Impl final : FolderPicker, UriLauncher {
+struct Platform::Impl final : FolderPicker, UriLauncher, WindowControl {
   GtkMainLoop loop;
   std::vector<std::function<void(const std::vector<std::string>&)>> drop_listeners;
   std::optional<std::optional<std::string>> scripted_pick;
@@ -156,6 +159,9 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
   BurstWatch burst{kTrimAfterCalls};
   bool trim_scheduled = false;
   gint64 last_answer_us = 0;  // monotonic time of the latest answer
+  // Armed by the page; only the page that armed it can answer the question, so a new document
+  // or the end of its process disarms it.
+  bool close_armed = false;
 
   // --- FolderPicker
   void pick_folder(FolderDialogOptions options,
@@ -227,12 +233,23 @@ struct Platform::Impl final : FolderPicker, UriLauncher {
     return answer.get();
   }
 
+  // --- WindowControl
+  void set_close_guard(bool armed) override { close_armed = armed; }
+  void close_window() override {
+    // Later, from the loop: the call that asked is still being answered through the web view.
+    loop.post([this] {
+      if (window) gtk_widget_destroy(window);
+    });
+  }
+
   // --- Drops of files and folders onto the window
   void connect_drops();
 
   // --- Window and web view
   void create_window();
   void guard_navigation();
+  void guard_close();
+  void page_gone();
   void release_page_calls();
   void call_answered();
   void on_asset_request(WebKitURISchemeRequest* request);
@@ -247,6 +264,7 @@ Platform::~Platform() = default;
 MainLoop& Platform::main_loop() { return impl_->loop; }
 FolderPicker& Platform::folder_picker() { return *impl_; }
 UriLauncher& Platform::uri_launcher() { return *impl_; }
+WindowControl& Platform::window_control() { return *impl_; }
 void Platform::keep_from_launched(std::vector<std::string> names) {
   impl_->launch_unset = std::move(names);
 }
@@ -401,6 +419,7 @@ void Platform::Impl::create_window() {
                      gtk_main_quit();
                    }),
                    this);
+  guard_close();
   drops = DropTracker(w.drag_drop);
   if (w.drag_drop) connect_drops();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -433,20 +452,46 @@ void Platform::Impl::guard_navigation() {
       }),
       this);
 
-  // Unanswered calls belong to the document that made them: a new one (reload) or the end of
-  // the web process releases them.
+  // Unanswered calls and the close guard belong to the document that made them: a new one
+  // (reload) or the end of the web process releases them.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_COMMITTED)
-                       static_cast<Impl*>(self)->release_page_calls();
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Impl*>(self)->page_gone();
                    }),
                    this);
-  g_signal_connect(
-      view, "web-process-terminated",
-      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-        static_cast<Impl*>(self)->release_page_calls();
-      }),
-      this);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer self) { static_cast<Impl*>(self)->page_gone(); }),
+                   this);
+}
+
+// The window manager's close, the close button and Ctrl+Q all arrive as a delete event
+// (gtk_window_close sends one); WebDriver's session end is the view's "close" and never asks.
+void Platform::Impl::guard_close() {
+  g_signal_connect(window, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* impl = static_cast<Impl*>(self);
+                     if (!impl->close_armed || !impl->view) return FALSE;
+                     compat::run_in_page(impl->view, kCloseRequestedScript);
+                     return TRUE;
+                   }),
+                   this);
+  GtkAccelGroup* accels = gtk_accel_group_new();
+  gtk_accel_group_connect(
+      accels, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags{},
+      g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject* acceleratable, guint, GdkModifierType,
+                                    gpointer) -> gboolean {
+                       gtk_window_close(GTK_WINDOW(acceleratable));
+                       return TRUE;
+                     }),
+                     nullptr, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(window), accels);
+  g_object_unref(accels);
+}
+
+void Platform::Impl::page_gone() {
+  close_armed = false;
+  release_page_calls();
 }
 
 void Platform::Impl::release_page_calls() {

@@ -75,6 +75,7 @@ class Platform {
   MainLoop& main_loop();
   FolderPicker& folder_picker();
   UriLauncher& uri_launcher();
+  WindowControl& window_control();
   void on_paths_dropped(std::function<void(const std::vector<std::string>&)> listener);
   // Environment variables set for this process alone: programs it opens URIs with go without.
   void keep_from_launched(std::vector<std::string> names);

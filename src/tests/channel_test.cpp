@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "core/testing/fake_window.h"
 #include "orlune/context/permission_table.h"
 
 namespace orlune {
@@ -65,7 +66,7 @@ class ChannelTest : public ::testing::Test {
     ChannelSetup s;
     s.invoke_key = "right-key";
     s.services = &registry_;
-    s.app_handler = dispatch_command_once;
+    s.app_handler = app_command_handler(window_);
     s.permissions = &permissions_;
     s.main_loop = &loop;
     s.tasks = &runner;
@@ -113,6 +114,9 @@ class ChannelTest : public ::testing::Test {
   std::vector<Invocation> seen;
   std::deque<std::vector<Answer>> answers;
   std::vector<bool> taken;  // what process() said of each call
+
+ protected:
+  testing::FakeWindow window_;
 
  private:
   ServiceRegistry registry_;
@@ -167,6 +171,16 @@ TEST_F(ChannelTest, greet_needs_no_grant_even_from_a_remote_page) {
   auto& remote = call("greet", {{"name", "x"}}, "https://example.com/page");
   ASSERT_EQ(remote.size(), 1u);
   EXPECT_TRUE(remote[0].ok);
+}
+
+TEST_F(ChannelTest, the_window_commands_need_no_grant_and_reach_the_window) {
+  auto& arm = call("set_close_guard", {{"armed", true}});
+  auto& close = call("close_window");
+  ASSERT_EQ(arm.size(), 1u);
+  ASSERT_EQ(close.size(), 1u);
+  EXPECT_TRUE(arm[0].ok && arm[0].value.is_null());
+  EXPECT_TRUE(close[0].ok && close[0].value.is_null());
+  EXPECT_EQ(window_.asked, (std::vector<std::string>{"arm", "close"}));
 }
 
 TEST_F(ChannelTest, wrong_invoke_key_gets_no_answer_and_one_log_line) {

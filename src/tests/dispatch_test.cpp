@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "core/testing/fake_window.h"
+
 namespace orlune {
 namespace {
 
@@ -12,7 +14,7 @@ struct Result {
   std::optional<Outcome> outcome;
 };
 
-Result greet(const std::string& command, Body body) {
+Result dispatch(const std::string& command, Body body, testing::FakeWindow& window) {
   Result r;
   auto reply = std::make_shared<Reply>([&r](Outcome o) { r.outcome = std::move(o); });
   CommandCall call;
@@ -20,7 +22,14 @@ Result greet(const std::string& command, Body body) {
   call.invocation.command = command;
   call.invocation.body = std::move(body);
   call.reply = reply;
-  r.taken = dispatch_command_once(std::move(call));
+  r.taken = app_command_handler(window)(std::move(call));
+  return r;
+}
+
+Result greet(const std::string& command, Body body) {
+  testing::FakeWindow window;
+  Result r = dispatch(command, std::move(body), window);
+  EXPECT_TRUE(window.asked.empty()) << command;
   return r;
 }
 
@@ -76,10 +85,75 @@ TEST(dispatch_test, bad_arguments_are_rejected_with_the_invalid_args_text) {
 }
 
 TEST(dispatch_test, other_names_are_declined_unanswered) {
-  for (const char* name : {"Greet", "greet ", "greeting", "gree", "", "plugin:greet"}) {
+  for (const char* name : {"Greet", "greet ", "greeting", "gree", "", "plugin:greet", "close",
+                           "Close_window", "set_close_guard ", "plugin:close_window"}) {
     auto r = greet(name, Json{{"name", "x"}});
     EXPECT_FALSE(r.taken) << name;
     EXPECT_FALSE(r.outcome.has_value()) << name;
+  }
+}
+
+TEST(dispatch_test, the_close_guard_is_armed_and_disarmed_and_answered_with_null) {
+  testing::FakeWindow window;
+  for (bool armed : {true, false, true}) {
+    auto r = dispatch("set_close_guard", Json{{"armed", armed}}, window);
+    ASSERT_TRUE(r.taken) << armed;
+    ASSERT_TRUE(r.outcome && !r.outcome->is_error()) << armed;
+    EXPECT_EQ(std::get<Json>(r.outcome->value()), Json(nullptr)) << armed;
+  }
+  EXPECT_EQ(window.asked, (std::vector<std::string>{"arm", "disarm", "arm"}));
+
+  // Members beside `armed` are ignored, as greet ignores those beside `name`.
+  auto r = dispatch("set_close_guard", Json{{"armed", false}, {"why", "saved"}}, window);
+  ASSERT_TRUE(r.outcome && !r.outcome->is_error());
+  EXPECT_EQ(window.asked.back(), "disarm");
+}
+
+TEST(dispatch_test, a_close_guard_without_a_boolean_is_refused_and_changes_nothing) {
+  const std::string frame = "invalid args `armed` for command `set_close_guard`: ";
+  struct Case {
+    const char* label;
+    Body body;
+    std::string inner;
+  } cases[] = {
+      {"empty object", Json::object(), "command set_close_guard missing required key armed"},
+      {"not an object", Json::array({true}), "command set_close_guard missing required key armed"},
+      {"null body", Json(nullptr), "command set_close_guard missing required key armed"},
+      {"other key", Json{{"Armed", true}}, "command set_close_guard missing required key armed"},
+      {"string", Json{{"armed", "true"}}, "invalid type: string \"true\", expected a boolean"},
+      {"integer", Json{{"armed", 1}}, "invalid type: integer `1`, expected a boolean"},
+      {"null", Json{{"armed", nullptr}}, "invalid type: null, expected a boolean"},
+      {"object", Json{{"armed", Json::object()}}, "invalid type: map, expected a boolean"},
+      {"bytes", Bytes{1},
+       "command set_close_guard expected a value for key armed but the IPC call used a bytes "
+       "payload"},
+  };
+  testing::FakeWindow window;
+  for (auto& c : cases) {
+    auto r = dispatch("set_close_guard", c.body, window);
+    ASSERT_TRUE(r.taken) << c.label;
+    ASSERT_TRUE(r.outcome && r.outcome->is_error()) << c.label;
+    EXPECT_EQ(error_text(r), frame + c.inner) << c.label;
+  }
+  EXPECT_TRUE(window.asked.empty());
+}
+
+TEST(dispatch_test, close_window_answers_null_before_it_closes_whatever_its_arguments) {
+  for (Body body : {Body(Json::object()), Body(Json(nullptr)), Body(Bytes{1, 2})}) {
+    testing::FakeWindow window;
+    Result r;
+    auto reply = std::make_shared<Reply>([&](Outcome o) {
+      EXPECT_TRUE(window.asked.empty()) << "answered after the close";
+      r.outcome = std::move(o);
+    });
+    CommandCall call;
+    call.invocation.key = call.invocation.command = "close_window";
+    call.invocation.body = std::move(body);
+    call.reply = reply;
+    EXPECT_TRUE(dispatch_command(std::move(call), window));
+    ASSERT_TRUE(r.outcome && !r.outcome->is_error());
+    EXPECT_EQ(std::get<Json>(r.outcome->value()), Json(nullptr));
+    EXPECT_EQ(window.asked, std::vector<std::string>{"close"});
   }
 }
 
