@@ -141,6 +141,7 @@ export class FakeNative {
   /** Set once the window has closed (the native process would end here). */
   windowClosed = false;
   private readonly windowEvents = new EventTarget();
+  private readonly windowGates: { cmd: string; arrived: () => void; opened: Promise<void> }[] = [];
 
   /** The page-side wrappers, running over this fake bridge. */
   readonly commands: NativeCommands = createNativeCommands((cmd, args, options) => this.invoke(cmd, args, options));
@@ -259,7 +260,23 @@ export class FakeNative {
     }
   }
 
-  private runWindow(cmd: string, args: unknown): null {
+  /** Hold the next window command named `cmd` before it acts, until released. */
+  holdWindow(cmd: WindowCall['cmd']): Gate {
+    let arrived!: () => void;
+    let release!: () => void;
+    const reached = new Promise<void>((resolve) => (arrived = resolve));
+    const opened = new Promise<void>((resolve) => (release = resolve));
+    this.windowGates.push({ cmd, arrived, opened });
+    return { reached, release };
+  }
+
+  private async runWindow(cmd: string, args: unknown): Promise<null> {
+    const gate = this.windowGates.findIndex((g) => g.cmd === cmd);
+    if (gate >= 0) {
+      const [held] = this.windowGates.splice(gate, 1);
+      held!.arrived();
+      await held!.opened;
+    }
     if (this.windowClosed) throw 'the window is closed';
     if (cmd === APP_COMMANDS.closeWindow) {
       this.windowCalls.push({ cmd: 'close_window' });
@@ -268,7 +285,9 @@ export class FakeNative {
     }
     const armed = (args as { armed?: unknown } | null | undefined)?.armed;
     const invalid = (text: string) => `invalid args \`armed\` for command \`set_close_guard\`: ${text}`;
-    if (armed === undefined || isBytes(args)) throw invalid('command set_close_guard missing required key armed');
+    if (isBytes(args))
+      throw invalid('command set_close_guard expected a value for key armed but the IPC call used a bytes payload');
+    if (armed === undefined) throw invalid('command set_close_guard missing required key armed');
     if (typeof armed !== 'boolean') throw invalid(`invalid type: ${describeJson(armed)}, expected a boolean`);
     this.windowCalls.push({ cmd: 'set_close_guard', armed });
     this.closeGuardArmed = armed;

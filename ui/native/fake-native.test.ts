@@ -3,6 +3,7 @@
 import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CLOSE_GUARD_CASES } from '../../tests/contract/window-commands';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
 
 let root: string;
@@ -246,15 +247,15 @@ describe('window', () => {
     await expect(fake.window.setCloseGuard(false)).rejects.toBe('the window is closed');
   });
 
-  it.each([
-    [undefined, 'command set_close_guard missing required key armed'],
-    [{}, 'command set_close_guard missing required key armed'],
-    [{ armed: 'yes' }, 'invalid type: string "yes", expected a boolean'],
-    [{ armed: 1 }, 'invalid type: integer `1`, expected a boolean'],
-  ])('refuses set_close_guard with %j', async (args, text) => {
-    await expect(fake.invoke('set_close_guard', args)).rejects.toBe(
-      `invalid args \`armed\` for command \`set_close_guard\`: ${text}`,
-    );
-    expect(fake.closeGuardArmed).toBe(false);
+  it('answers set_close_guard as the native command does, in the order of the shared table', async () => {
+    for (const c of CLOSE_GUARD_CASES) {
+      const args = c.bytes ? new Uint8Array(c.bytes) : c.args;
+      const answer = await fake.invoke('set_close_guard', args).then(
+        (value: unknown) => ({ ok: true, value }),
+        (error: unknown) => ({ ok: false, error }),
+      );
+      expect(answer, c.name).toEqual(c.answer);
+      expect(fake.closeGuardArmed, c.name).toBe(c.armedAfter);
+    }
   });
 });

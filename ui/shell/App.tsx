@@ -7,7 +7,7 @@ import { windowCommands as pageWindowCommands } from '../native';
 import type { WindowCommands } from '../native';
 import { deviceOperations } from '../store';
 import { CloseQuestion } from './CloseQuestion';
-import { mustAskBeforeClosing, useCloseGuard, useCloseRequests } from './closeGuard';
+import { mustAskBeforeClosing, useCloseGuard } from './closeGuard';
 import { ErrorPanel } from './ErrorPanel';
 import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
@@ -71,8 +71,7 @@ export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNod
   const store = useProjectStoreInstance();
   const state = useProjectStore();
   const ops = stableOperations(store);
-  useCloseGuard(windowCommands, mustAskBeforeClosing(state));
-  const closing = useCloseRequests(windowCommands, store);
+  const closing = useCloseGuard(windowCommands, store, mustAskBeforeClosing(state));
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
   const mainContentRef = useRef<HTMLDivElement>(null);
   const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);

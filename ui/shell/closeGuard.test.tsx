@@ -71,19 +71,39 @@ describe('the close guard', () => {
     expect(guardCalls(ed)).toEqual([true, false]);
   });
 
-  it.each([
-    ['nothing is unsaved', false],
-    ['the guard was still armed as the changes were saved', true],
-  ])('lets the window close at once when %s', async (_case, armedByHand) => {
-    const folder = project();
-    const ed = await openPage(folder, { type: 'lights', zoneId: 1 });
-    ed.fake.closeGuardArmed = armedByHand;
+  it('lets the window close at once with nothing unsaved', async () => {
+    const ed = await openPage(project(), { type: 'lights', zoneId: 1 });
     await act(async () => {
-      expect(ed.fake.requestClose()).toBe(!armedByHand);
+      expect(ed.fake.requestClose()).toBe(true);
+    });
+    expect(question()).toBeNull();
+    expect(guardCalls(ed)).toEqual([]);
+  });
+
+  it('closes the window on a request held back while its disarm was on the way', async () => {
+    const { ed, user } = await unsavedPage();
+    const disarm = ed.fake.holdWindow('set_close_guard');
+    await user.click(screen.getByRole('button', { name: '💾 Sauvegarder' }));
+    await act(() => disarm.reached);
+    // The native side still holds the guard armed: the request comes to the page.
+    await act(async () => {
+      expect(ed.fake.requestClose()).toBe(false);
     });
     expect(question()).toBeNull();
     expect(ed.fake.windowClosed).toBe(true);
-    expect(guardCalls(ed)).toEqual(armedByHand ? ['close_window'] : []);
+    expect(guardCalls(ed)).toEqual([true, 'close_window']);
+    disarm.release();
+  });
+
+  it('leaves a request alone when the page did not arm the guard', async () => {
+    const ed = await openPage(project(), { type: 'lights', zoneId: 1 });
+    await ed.fake.window.setCloseGuard(true);
+    await act(async () => {
+      expect(ed.fake.requestClose()).toBe(false);
+    });
+    expect(question()).toBeNull();
+    expect(ed.fake.windowClosed).toBe(false);
+    expect(guardCalls(ed)).toEqual([true]);
   });
 });
 

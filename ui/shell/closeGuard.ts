@@ -10,27 +10,6 @@ export function mustAskBeforeClosing(state: { currentView: string; hasUnsavedCha
 // Nothing better can be done when the native side refuses: the window then closes unasked.
 const ignore = () => undefined;
 
-/**
- * Keeps the window's close guard armed exactly while `armed`, one command per change of it,
- * and disarmed once the page's frame goes: an armed window with no one to ask would not close.
- */
-export function useCloseGuard(commands: WindowCommands, armed: boolean): void {
-  const sent = useRef(false);
-  useEffect(() => {
-    if (sent.current === armed) return;
-    sent.current = armed;
-    commands.setCloseGuard(armed).catch(ignore);
-  }, [commands, armed]);
-  useEffect(
-    () => () => {
-      if (!sent.current) return;
-      sent.current = false;
-      commands.setCloseGuard(false).catch(ignore);
-    },
-    [commands],
-  );
-}
-
 export interface CloseFlow {
   /** The question is shown. */
   asking: boolean;
@@ -41,26 +20,59 @@ export interface CloseFlow {
   cancel: () => void;
 }
 
+interface GuardState {
+  /** What the native side was last told. */
+  sent: boolean;
+  /** Disarms sent and not yet answered: a request held back meanwhile was meant to close. */
+  disarming: number;
+}
+
+function sendGuard(commands: WindowCommands, state: GuardState, armed: boolean): void {
+  state.sent = armed;
+  if (armed) {
+    commands.setCloseGuard(true).catch(ignore);
+    return;
+  }
+  state.disarming++;
+  void commands
+    .setCloseGuard(false)
+    .catch(ignore)
+    .finally(() => state.disarming--);
+}
+
 /**
- * The answer to a close request the guard held back: the question while changes are unsaved,
- * else (the guard was being disarmed as the request came) the window closes at once.
+ * The window's close guard, armed exactly while changes are unsaved (one command per change of
+ * that, disarmed once the page's frame goes: an armed window with no one to ask would not
+ * close), and the answer to each close request it holds back.
  */
-export function useCloseRequests(commands: WindowCommands, store: ProjectStoreApi): CloseFlow {
+export function useCloseGuard(commands: WindowCommands, store: ProjectStoreApi, armed: boolean): CloseFlow {
+  const guard = useRef<GuardState>({ sent: false, disarming: 0 });
   const [asking, setAsking] = useState(false);
   const [saving, setSaving] = useState(false);
   const running = useRef(false);
   // Where focus was when the question came; null while it is not shown.
   const returnFocus = useRef<Element | null>(null);
 
+  useEffect(() => {
+    if (guard.current.sent !== armed) sendGuard(commands, guard.current, armed);
+  }, [commands, armed]);
+  useEffect(() => {
+    const state = guard.current;
+    return () => {
+      if (state.sent) sendGuard(commands, state, false);
+    };
+  }, [commands]);
+
   useEffect(
     () =>
       commands.onCloseRequested(() => {
-        if (!mustAskBeforeClosing(store.getState())) {
+        if (mustAskBeforeClosing(store.getState())) {
+          returnFocus.current ??= document.activeElement ?? document.body;
+          setAsking(true);
+        } else if (guard.current.disarming > 0) {
           commands.closeWindow().catch(ignore);
-          return;
         }
-        returnFocus.current ??= document.activeElement ?? document.body;
-        setAsking(true);
+        // Otherwise the guard was not armed by this page: not its request to answer.
       }),
     [commands, store],
   );
