@@ -4,6 +4,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { i18n } from '../shared';
 import { JoinNumberInput } from './index';
 import { openEditor, projectFolder, zoneData } from './test-support';
+import { cardIssueCases, device, issueLines, kinds, ownIssues, source } from './test-support/cardIssues';
+import type { CardKind } from './test-support/cardIssues';
 
 const plain = (name: unknown, commands: Record<string, unknown> = { digital: {}, ushort: {} }) => ({
   name,
@@ -14,6 +16,8 @@ const plain = (name: unknown, commands: Record<string, unknown> = { digital: {},
 function devicesOf(ed: Awaited<ReturnType<typeof openEditor>>, zoneId = 1) {
   return ed.state().loadedZones.get(zoneId)!.data!.devices as Record<string, any>;
 }
+
+const linesOf = (card: HTMLElement) => Array.from(card.querySelectorAll('.error-text'), (p) => p.textContent);
 
 const titles = (ed: Awaited<ReturnType<typeof openEditor>>) =>
   ed.cards().map((c) => c.querySelector('.card-title')!.textContent);
@@ -188,15 +192,12 @@ describe('device cards', () => {
     expect(devicesOf(ed)[list][0].name).toBe('Un');
   });
 
-  it('shows a card the issues of every item whose label it begins', async () => {
-    const lights = Array.from({ length: 12 }, () => plain(''));
-    const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ lights }) }]);
-    const ed = await openEditor(folder, { type: 'lights', zoneId: 1 });
-    const lines = (card: number) => ed.cards()[card]!.querySelectorAll('.error-text').length;
-    // Lumière #1 matches #1, #10, #11 and #12; each unnamed plain light has 4 issues.
-    expect(lines(0)).toBe(16);
-    expect(lines(1)).toBe(4);
-    expect(ed.cards()[1]!.querySelector('.error-text')!.textContent).toBe('⚠️ name: Nom manquant');
+  it.each(cardIssueCases.filter((c) => c.kind !== 'video'))('$label', async ({ kind, records }) => {
+    const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ [kinds[kind].list]: records }) }]);
+    const ed = await openEditor(folder, { type: kind, zoneId: 1 });
+    const own = records.map((record, i) => issueLines(ownIssues(kind, record, i)));
+    expect(ed.cards().map(linesOf)).toEqual(own);
+    expect(ed.cards().map((c) => c.classList.contains('card-has-error'))).toEqual(own.map((l) => l.length > 0));
   });
 
   it("keeps each zone's issues on its own cards when two zones are alike", async () => {
@@ -212,14 +213,14 @@ describe('device cards', () => {
     expect(ed.cards()[0]).toHaveClass('card-has-error');
   });
 
-  it('lists on the global card every issue whose path holds "Global"', async () => {
+  it('lists on the global card its own issues only, whatever the names say', async () => {
     const folder = projectFolder([
       {
         id: 1,
         name: 'Global Salon',
         data: zoneData(
           {
-            lights: [plain('Spot', { digital: { power_on: 1, power_off: 2 }, ushort: { intensity: 3 } })],
+            lights: [plain('Global', { digital: {}, ushort: {} })],
             global: { commands: { digital: { power_on: 4 } } },
           },
           { ws_url: '' },
@@ -232,7 +233,6 @@ describe('device cards', () => {
     expect(ed.inPanel().getByText('Ces commandes contrôlent toute la zone.')).toBeInTheDocument();
     expect(ed.inPanel().getByLabelText('🔌 Power ON global')).toHaveValue(4);
     expect(Array.from(card.querySelectorAll('.error-text'), (p) => p.textContent)).toEqual([
-      '⚠️ ws_url: URL WebSocket manquante',
       "⚠️ power_off: ID Crestron 'power_off' global manquant",
     ]);
     expect(ed.inPanel().queryByRole('button', { name: '🗑️' })).toBeNull();
@@ -301,6 +301,36 @@ describe('delete confirmations', () => {
     expect(devicesOf(ed, 2).lights.map((l: { name: string }) => l.name)).toEqual(['E', 'F']);
     expect(devicesOf(ed, 1).lights).toHaveLength(3);
   });
+});
+
+describe('a removal that renumbers the cards after it', () => {
+  // Repeated names and fallback labels, and each record missing other joins.
+  const twelve = (kind: CardKind) =>
+    Array.from({ length: 12 }, (_, i) =>
+      device(
+        kind,
+        i % 3 === 0 ? '' : 'Spot',
+        (['all', 'none', 'first', 'butFirst'] as const)[i % 4]!,
+        i % 2 === 0 ? [source(i, '')] : [source(null, 'Box')],
+      ),
+    );
+
+  it.each(['lights', 'blinds', 'video'] as const)(
+    '%s: after card 2 of 12 goes, each card shows the issues of its own record at its new place',
+    async (kind) => {
+      const records = twelve(kind);
+      const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ [kinds[kind].list]: records }) }]);
+      const ed = await openEditor(folder, { type: kind, zoneId: 1 });
+      const user = userEvent.setup();
+      const header = () => within(ed.cards()[1]!.querySelector<HTMLElement>('.card-header')!);
+      await user.click(header().getByRole('button', { name: '🗑️' }));
+      await user.click(header().getByRole('button', { name: 'Oui' }));
+      const left = devicesOf(ed)[kinds[kind].list] as unknown[];
+      expect(left).toEqual([records[0], ...records.slice(2)]);
+      expect(ed.cards()).toHaveLength(11);
+      expect(ed.cards().map(linesOf)).toEqual(left.map((record, i) => issueLines(ownIssues(kind, record, i))));
+    },
+  );
 });
 
 describe('language switch', () => {

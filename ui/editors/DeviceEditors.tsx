@@ -8,11 +8,12 @@ import type {
   LightsEditorProps,
 } from './types';
 import { AddButton, CardCheckboxField, CardTextField, CommandsSection, IssueLines, useT } from './DeviceCard';
-import { DeviceListPanel, byPath, zoneIssues } from './DeviceListPanel';
+import { DeviceListPanel, byPlace, zoneIssues } from './DeviceListPanel';
 import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { CardJoinField, JoinField } from './JoinNumberInput';
 import { isJoinMissing } from './joinReading';
 import { asObject, devicesOf, joinAt, member } from './shape';
+import { isGlobalIssue } from './issueSelection';
 
 // ---- Lights
 
@@ -77,7 +78,7 @@ function LightsAdd({ ops }: { ops: OpsRef<LightsEditorProps> }): ReactNode {
 
 const lightsCategory: Category<LightsEditorProps> = {
   listKey: 'lights',
-  issues: byPath('Lights > ', 'Lumière #'),
+  issues: byPlace('light'),
   empty: (t) => t('lights.empty'),
   title: (record, t, n) => `${member(record, 'is_rgb') === true ? '💠' : '💡'} ${t('lights.title')} #${n}`,
   deleteTooltip: (t) => t('common.delete'),
@@ -120,7 +121,7 @@ function BlindBody({ record, at, ops }: CardBodyProps<BlindsEditorProps>): React
 
 const blindsCategory: Category<BlindsEditorProps> = {
   listKey: 'blinds',
-  issues: byPath('Blinds > ', 'Store #'),
+  issues: byPlace('blind'),
   empty: (t) => t('blinds.empty'),
   title: (_, t, n) => `🪟 ${t('blinds.title')} #${n}`,
   Body: memo(BlindBody),
@@ -161,7 +162,7 @@ function AudioBody({ record, at, ops }: CardBodyProps<AudioZonesEditorProps>): R
 
 const audioCategory: Category<AudioZonesEditorProps> = {
   listKey: 'audio_zones',
-  issues: byPath('Audio > ', 'Audio #'),
+  issues: byPlace('audio'),
   empty: (t) => t('audio.empty'),
   title: (_, t, n) => `🔊 ${t('audio.title')} #${n}`,
   Body: memo(AudioBody),
@@ -202,7 +203,7 @@ function HvacBody({ record, at, ops }: CardBodyProps<HvacEditorProps>): ReactNod
 
 const hvacCategory: Category<HvacEditorProps> = {
   listKey: 'hvac',
-  issues: byPath('HVAC > ', 'HVAC #'),
+  issues: byPlace('hvac'),
   empty: (t) => t('hvac.empty'),
   title: (_, t, n) => `❄️ ${t('hvac.title')} #${n}`,
   Body: memo(HvacBody),
@@ -219,7 +220,7 @@ export function HvacEditor(props: HvacEditorProps): ReactNode {
 export function GlobalCommandsEditor({ zone, onUpdateGlobalCommand }: GlobalCommandsEditorProps): ReactNode {
   const t = useT();
   const global = asObject(devicesOf(zone.data)?.['global']);
-  const issues = zoneIssues(zone).filter((issue) => String(issue.path).includes('Global'));
+  const issues = zoneIssues(zone).filter(isGlobalIssue);
   const join = (key: string, label: string) => (
     <JoinField label={label} value={joinAt(global, 'digital', key)} onChange={(v) => onUpdateGlobalCommand(key, v)} />
   );

@@ -10,8 +10,9 @@ import { DeviceCardFrame, EmptyCard, useCardConfirmation, useCards, useT } from 
 import type { CardControl } from './DeviceCard';
 import { useLatestRef } from './hooks';
 import { prepareRemoval } from '../model';
-import { selectByPath } from './issueSelection';
-import { deviceList, itemLabel } from './shape';
+import { createIssueSelector } from './issueSelection';
+import type { IssueKind } from './issueSelection';
+import { deviceList } from './shape';
 
 export interface OpsRef<P> {
   readonly current: P;
@@ -32,12 +33,10 @@ export type IssueRule = (
   drawn: readonly number[] | null,
 ) => ValidationIssue[][];
 
-/** The issues whose path holds the category word and the card's label (its name or fallback). */
-export function byPath(marker: string, fallback: string): IssueRule {
-  return (errors, list, drawn) => {
-    const labels = (drawn ?? list.map((_, i) => i)).map((i) => itemLabel(list[i], fallback, i + 1));
-    return selectByPath(errors, marker, labels);
-  };
+/** Each card's issues: those of the record at its place, read from ids `<file>-<kind>-<index>-`. */
+export function byPlace(kind: IssueKind): IssueRule {
+  const select = createIssueSelector(kind);
+  return (errors, list, drawn) => select(errors, list.length, drawn);
 }
 
 export interface Category<P extends { zone: LoadedZone }, X extends object = object> {

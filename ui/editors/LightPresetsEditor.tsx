@@ -2,9 +2,8 @@ import { memo, useId } from 'react';
 import type { ReactNode } from 'react';
 import type { LightPresetsEditorProps } from './types';
 import { AddButton, TextField, useT } from './DeviceCard';
-import { DeviceListPanel } from './DeviceListPanel';
-import type { CardBodyProps, Category, IssueRule } from './DeviceListPanel';
-import { selectPresetIssues } from './issueSelection';
+import { DeviceListPanel, byPlace } from './DeviceListPanel';
+import type { CardBodyProps, Category } from './DeviceListPanel';
 import { joinDisplay, readPresetJoinText } from './joinReading';
 import { fieldText, member } from './shape';
 import { SF_SYMBOLS_URL } from './config';
@@ -95,16 +94,9 @@ function PresetBody({ record, at, ops }: CardBodyProps<LightPresetsEditorProps>)
   );
 }
 
-// Presets are matched to their issues by the issue's id, which validation builds from the
-// preset's position; their names are free text and can begin one another.
-const presetIssues: IssueRule = (errors, list, drawn) => {
-  const all = selectPresetIssues(errors, list.length);
-  return drawn ? drawn.map((i) => all[i]!) : all;
-};
-
 const presetsCategory: Category<LightPresetsEditorProps> = {
   listKey: 'light_presets',
-  issues: presetIssues,
+  issues: byPlace('preset'),
   empty: (t) => t('presets.empty'),
   emptyHint: (t) => t('presets.emptyHint'),
   // A named preset is titled by its name alone, without its position.

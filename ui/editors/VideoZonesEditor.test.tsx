@@ -2,6 +2,7 @@ import { fireEvent, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { openEditor, projectFolder, zoneData } from './test-support';
+import { cardIssueCases, issueLines, ownIssues } from './test-support/cardIssues';
 
 const source = (id: unknown, name: string) => ({ id, name, icon: 'tv.fill', show_keypad: false });
 const video = (name: string, sources: unknown[] = []) => ({ name, commands: { ushort: {}, digital: {} }, sources });
@@ -126,6 +127,14 @@ describe('video sources', () => {
       '⚠️ name: Nom manquant',
       '⚠️ name: Nom de source manquant',
     ]);
+  });
+
+  it.each(cardIssueCases.filter((c) => c.kind === 'video'))('$label', async ({ records }) => {
+    const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ video_zones: records }) }]);
+    const ed = await openEditor(folder, { type: 'video', zoneId: 1 });
+    const own = records.map((record, i) => issueLines(ownIssues('video', record, i)));
+    expect(ed.cards().map((c) => Array.from(c.querySelectorAll('.error-text'), (p) => p.textContent))).toEqual(own);
+    expect(ed.cards().map((c) => c.classList.contains('card-has-error'))).toEqual(own.map((l) => l.length > 0));
   });
 
   it("keeps a source confirmation beside the card's; Yes on the source deletes only the source", async () => {

@@ -2,7 +2,7 @@ import { memo, useId, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 import type { VideoZonesEditorProps } from './types';
 import { AddButton, CheckboxField, TextField, useT } from './DeviceCard';
-import { DeviceListPanel, byPath } from './DeviceListPanel';
+import { DeviceListPanel, byPlace } from './DeviceListPanel';
 import type { CardBodyProps, Category, OpsRef } from './DeviceListPanel';
 import { DeleteControl } from './DeleteControl';
 import { VideoJoinInput } from './JoinNumberInput';
@@ -222,7 +222,7 @@ function VideoBody({
 
 const videoCategory: Category<VideoZonesEditorProps, VideoCardState> = {
   listKey: 'video_zones',
-  issues: byPath('Video > ', 'Video #'),
+  issues: byPlace('video'),
   empty: (t) => t('video.empty'),
   title: (_, t, n) => `📺 ${t('video.title')} #${n}`,
   Body: memo(VideoBody),

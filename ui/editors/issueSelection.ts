@@ -1,114 +1,95 @@
-// Which of a zone's issues each device card shows.
+// Which of a zone's issues each device card shows: those of the record at the card's place.
 //
-// The rule is a plain substring test: an issue belongs to a card when its path contains
-// `${category} > ${label}` anywhere. With a thousand cards and a few thousand issues the
-// naive cards x issues scan costs tens of milliseconds per keystroke, so the selection walks
-// every occurrence of the category marker in each path through a trie of the card labels.
-// It returns exactly what the plain rule returns, including its quirks (label "Lumière #1"
-// also matches "Lumière #10"; a zone name holding the marker matches too).
+// Validation builds every issue's id from the zone file name, the list's kind word and the
+// record's 0-based index (`salon-light-0-name`, `salon-video-1-source-0-id`), and keeps the
+// file name in the issue: the place is read from there. Names and fallback labels are free
+// text that can repeat or begin one another, so they cannot tell two cards apart.
 
 import type { ValidationIssue } from './modelTypes';
 
-interface TrieNode {
-  next: Map<number, TrieNode> | undefined;
-  /** Cards whose label ends at this node. */
-  cards: number[] | undefined;
-}
+/** The kind word validation writes into the ids of one device list's issues. */
+export type IssueKind = 'light' | 'blind' | 'audio' | 'video' | 'hvac' | 'preset';
 
-const newNode = (): TrieNode => ({ next: undefined, cards: undefined });
+const DIGIT_0 = 48;
+const DIGIT_9 = 57;
+const DASH = 45;
 
-/** The plain rule, kept as the reference the fast selection is checked against. */
-export function selectByPathPlain(
+/** Each card's issues: see createIssueSelector. */
+export type IssueSelector = (
   issues: readonly ValidationIssue[],
-  marker: string,
-  labels: readonly string[],
-): ValidationIssue[][] {
-  return labels.map((label) => {
-    const needle = marker + label;
-    return issues.filter((issue) => String(issue.path).includes(needle));
-  });
-}
+  count: number,
+  drawn: readonly number[] | null,
+) => ValidationIssue[][];
 
-export function selectByPath(
-  issues: readonly ValidationIssue[],
-  marker: string,
-  labels: readonly string[],
-): ValidationIssue[][] {
-  const result: ValidationIssue[][] = labels.map(() => []);
-  if (labels.length === 0 || issues.length === 0) return result;
-
-  const root = newNode();
-  labels.forEach((label, card) => {
-    let node = root;
-    for (let i = 0; i < label.length; i++) {
-      const c = label.charCodeAt(i);
-      node.next ??= new Map();
-      let child = node.next.get(c);
-      if (!child) {
-        child = newNode();
-        node.next.set(c, child);
-      }
-      node = child;
-    }
-    (node.cards ??= []).push(card);
-  });
-
-  // Last issue added to each card, so that a path matching a card twice adds the issue once.
-  const lastAdded = new Int32Array(labels.length).fill(-1);
-  // The issues of one record follow one another with the same path: it is walked once for them.
-  let lastPath: unknown = undefined;
-  let matched: number[] = [];
-
-  issues.forEach((issue, issueIndex) => {
-    if (issueIndex === 0 || issue.path !== lastPath) {
-      lastPath = issue.path;
-      matched = [];
-      const path = String(issue.path);
-      let at = path.indexOf(marker);
-      while (at !== -1) {
-        let node: TrieNode | undefined = root;
-        for (let i = at + marker.length; node; i++) {
-          if (node.cards) {
-            for (const card of node.cards) {
-              if (lastAdded[card] !== issueIndex) {
-                lastAdded[card] = issueIndex;
-                matched.push(card);
-              }
-            }
-          }
-          if (i >= path.length || !node.next) break;
-          node = node.next.get(path.charCodeAt(i));
-        }
-        at = path.indexOf(marker, at + 1);
-      }
-    }
-    for (const card of matched) result[card]!.push(issue);
-  });
-  return result;
+/**
+ * The place an id names after `prefix` (the issue's own file name, "-", the kind and "-"): the
+ * index up to the next "-", -1 when there is none. Validation writes the index without leading
+ * zeros, so an id names one place at most; a video source's issues
+ * (`-video-<i>-source-<j>-...`) fall to video zone i.
+ */
+function placeAfter(id: string, prefix: string): number {
+  // lastIndexOf at 0 is a starts-with test; under Node it measured quicker than startsWith.
+  if (id.lastIndexOf(prefix, 0) !== 0) return -1;
+  let at = prefix.length;
+  let c = id.charCodeAt(at);
+  if (!(c >= DIGIT_0 && c <= DIGIT_9)) return -1;
+  let place = c - DIGIT_0;
+  c = id.charCodeAt(++at);
+  if (place !== 0) {
+    for (; c >= DIGIT_0 && c <= DIGIT_9; c = id.charCodeAt(++at)) place = place * 10 + (c - DIGIT_0);
+  }
+  return c === DASH ? place : -1;
 }
 
 /**
- * Preset cards pick their issues by id: the issue's own zone file name, "-preset-", the card's
- * 0-based index and "-". The index text has no leading zeros, so at most one card matches.
+ * Picks, in one pass over the zone's issues, for each card at `drawn` (every card of a list of
+ * `count` when null), in that order, the issues of its record in the zone's order.
+ *
+ * A keystroke validates one record again and keeps every other issue object where it was in
+ * the list: the selector remembers the places it read in its last list and reads again only
+ * the ids of issues that are not the same objects at the same positions.
  */
-export function selectPresetIssues(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
-  const result: ValidationIssue[][] = Array.from({ length: count }, () => []);
-  for (const issue of issues) {
-    const id = String(issue.id);
-    const prefix = `${String(issue.zoneFilename)}-preset-`;
-    if (!id.startsWith(prefix)) continue;
-    const m = /^(0|[1-9][0-9]*)-/.exec(id.slice(prefix.length));
-    if (!m) continue;
-    const index = Number(m[1]);
-    if (index < count) result[index]!.push(issue);
-  }
-  return result;
-}
-
-export function selectPresetIssuesPlain(issues: readonly ValidationIssue[], count: number): ValidationIssue[][] {
-  return Array.from({ length: count }, (_, index) =>
-    issues.filter((issue) => String(issue.id).startsWith(`${String(issue.zoneFilename)}-preset-${index}-`)),
-  );
+export function createIssueSelector(kind: IssueKind): IssueSelector {
+  let lastIssues: readonly ValidationIssue[] = [];
+  let lastPlaces = new Int32Array(0);
+  return (issues, count, drawn) => {
+    const cards = drawn ? drawn.length : count;
+    const result: ValidationIssue[][] = [];
+    for (let n = 0; n < cards; n++) result.push([]);
+    // slot[place]: the card that shows the record at `place`, -1 when it is not drawn.
+    const slot = new Int32Array(count).fill(-1);
+    if (drawn) {
+      for (let n = 0; n < drawn.length; n++) {
+        const place = drawn[n]!;
+        if (place >= 0 && place < count) slot[place] = n;
+      }
+    } else {
+      for (let place = 0; place < count; place++) slot[place] = place;
+    }
+    const places = new Int32Array(issues.length);
+    const shared = Math.min(lastIssues.length, issues.length);
+    // Every issue of a zone carries the same file name: its prefix is built once.
+    let filename: unknown = undefined;
+    let prefix: string | undefined = undefined;
+    for (let i = 0; i < issues.length; i++) {
+      const issue = issues[i]!;
+      let place: number;
+      if (i < shared && lastIssues[i] === issue) {
+        place = lastPlaces[i]!;
+      } else {
+        if (prefix === undefined || issue.zoneFilename !== filename) {
+          filename = issue.zoneFilename;
+          prefix = `${String(filename)}-${kind}-`;
+        }
+        place = placeAfter(String(issue.id), prefix);
+      }
+      places[i] = place;
+      if (place >= 0 && place < count && slot[place]! >= 0) result[slot[place]!]!.push(issue);
+    }
+    lastIssues = issues;
+    lastPlaces = places;
+    return result;
+  };
 }
 
 // A card draws an issue as its field and message: the issues of a record that a removal moved
@@ -124,4 +105,9 @@ export function sameIssues(
   if (!previous || previous.length !== next.length) return false;
   for (let i = 0; i < next.length; i++) if (!sameLine(previous[i]!, next[i]!)) return false;
   return true;
+}
+
+/** The global commands have no place: their ids are the file name, "-global-" and the field. */
+export function isGlobalIssue(issue: ValidationIssue): boolean {
+  return String(issue.id).lastIndexOf(`${String(issue.zoneFilename)}-global-`, 0) === 0;
 }

@@ -4,132 +4,197 @@ import { validateZone } from '../model';
 import type { ValidationIssue } from '../model';
 import { nextKeyedList, reconcileKeys } from './hooks';
 import type { KeyedList } from './hooks';
-import { selectByPath, selectByPathPlain, selectPresetIssues, selectPresetIssuesPlain } from './issueSelection';
-import { itemLabel } from './shape';
-
-const light = (name: unknown) => ({ name, is_rgb: false, commands: { digital: {}, ushort: {} } });
+import { createIssueSelector } from './issueSelection';
+import type { IssueKind } from './issueSelection';
+import { cardIssueCases, device, kinds, ownIssues, source } from './test-support/cardIssues';
+import type { Joins } from './test-support/cardIssues';
 
 function issuesOf(zoneName: string, filename: string, devices: Record<string, unknown>) {
   return validateZone(zoneName, filename, { zone_id: 1, room_name: 'R', ws_url: 'ws://h', devices });
 }
 
-const labelsOf = (list: unknown[], fallback: string) => list.map((r, i) => itemLabel(r, fallback, i + 1));
+/** A selector with nothing remembered. */
+const selectIssues = (issues: readonly ValidationIssue[], kind: IssueKind, count: number, drawn: number[] | null) =>
+  createIssueSelector(kind)(issues, count, drawn);
 
-const ids = (groups: ValidationIssue[][]) => groups.map((g) => g.map((i) => i.id));
+const ids = (groups: readonly ValidationIssue[][]) => groups.map((g) => g.map((i) => i.id));
+
+const kindWord = { lights: 'light', blinds: 'blind', video: 'video' } as const;
 
 describe('card issue selection', () => {
-  const unnamed = Array.from({ length: 19 }, () => light(''));
-  const cases: Array<[string, string, unknown[], string, (cards: string[][]) => void]> = [
-    [
-      'the first unnamed light also shows unnamed lights 10 to 19',
-      'Salon',
-      unnamed,
-      'Lights > ',
-      (cards) => {
-        const ownersOfFirst = new Set(cards[0]!.map((id) => id.split('-')[2]));
-        expect([...ownersOfFirst].sort((a, b) => Number(a) - Number(b))).toEqual([
-          '0',
-          '9',
-          '10',
-          '11',
-          '12',
-          '13',
-          '14',
-          '15',
-          '16',
-          '17',
-          '18',
-        ]);
-        expect(new Set(cards[1]!.map((id) => id.split('-')[2]))).toEqual(new Set(['1']));
-      },
-    ],
-    [
-      "two lights of the same name show each other's issues",
-      'Salon',
-      [light('Spot'), light('Spot'), light('Lampe')],
-      'Lights > ',
-      (cards) => {
-        expect(cards[0]).toEqual(cards[1]);
-        expect(cards[0]).toHaveLength(6);
-        expect(cards[2]).toHaveLength(3);
-      },
-    ],
-    [
-      'a zone named with the marker hands every issue of the zone to the matching card',
-      'Lights > Spot',
-      [light('Spot'), light('Lampe')],
-      'Lights > ',
-      (cards) => {
-        // "Lights > Spot > Lights > Lampe" contains "Lights > Spot" too.
-        expect(cards[0]).toHaveLength(6);
-        expect(cards[1]).toHaveLength(3);
-      },
-    ],
-    [
-      'a name of blanks is its own label',
-      'Salon',
-      [light('  '), light('')],
-      'Lights > ',
-      (cards) => {
-        expect(cards[0]!.every((id) => id.startsWith('Salon-light-0-'))).toBe(true);
-        expect(cards[1]!.every((id) => id.startsWith('Salon-light-1-'))).toBe(true);
-      },
-    ],
-  ];
-
-  it.each(cases)('%s', (_label, zoneName, lights, marker, check) => {
-    const issues = issuesOf(zoneName, 'Salon', { lights });
-    const labels = labelsOf(lights, 'Lumière #');
-    const fast = selectByPath(issues, marker, labels);
-    expect(fast).toEqual(selectByPathPlain(issues, marker, labels));
-    check(ids(fast));
+  it.each(cardIssueCases)('$label', ({ kind, records, fields }) => {
+    const issues = issuesOf('Salon', 'Salon', { [kinds[kind].list]: records });
+    const cards = selectIssues(issues, kindWord[kind], records.length, null);
+    expect(cards.map((card) => card.map((i) => i.field))).toEqual(fields);
+    expect(cards).toEqual(records.map((record, i) => ownIssues(kind, record, i)));
   });
 
-  it('matches the plain rule on random zones', () => {
-    let seed = 7;
-    const rand = (n: number) => {
-      seed = (seed * 1103515245 + 12345) % 2 ** 31;
-      return seed % n;
-    };
-    const names = ['', 'A', 'AB', 'A B', 'Lights > A', 'Global', 'Lumière #1', '  ', 'Spot', 'Spot 1'];
-    const zoneNames = ['Salon', 'Lights > ', 'Global Lights > A', 'A'];
-    for (let round = 0; round < 200; round++) {
-      const lights = Array.from({ length: rand(25) }, () => light(names[rand(names.length)]!));
-      const zoneName = zoneNames[rand(zoneNames.length)]!;
-      const issues = issuesOf(zoneName, 'z', { lights });
-      const labels = labelsOf(lights, 'Lumière #');
-      expect(selectByPath(issues, 'Lights > ', labels)).toEqual(selectByPathPlain(issues, 'Lights > ', labels));
-    }
+  it.each([
+    ['a zone named with the category marker', 'Lights > Spot', 'Salon'],
+    ['a zone file name holding a kind and an index', 'Salon', 'salon-light-1'],
+    ['a zone file name holding another kind', 'Salon', 'x-blind-0'],
+  ])('keeps to its own kind and places with %s', (_label, zoneName, filename) => {
+    const lights = [device('lights', 'Spot', 'butFirst'), device('lights', 'Lampe', 'none')];
+    const blinds = [device('blinds', 'Spot', 'none')];
+    const presets = [{ name: 'Spot', join_id: null, icon: '' }];
+    const issues = issuesOf(zoneName, filename, { lights, blinds, light_presets: presets });
+    const own = (kind: 'lights' | 'blinds', list: unknown[]) =>
+      list.map((record, i) => ownIssues(kind, record, i, zoneName, filename));
+    expect(selectIssues(issues, 'light', 2, null)).toEqual(own('lights', lights));
+    expect(selectIssues(issues, 'blind', 1, null)).toEqual(own('blinds', blinds));
+    expect(ids(selectIssues(issues, 'preset', 1, null))).toEqual([
+      [`${filename}-preset-0-join_id`, `${filename}-preset-0-icon`],
+    ]);
+    expect(selectIssues(issues, 'video', 0, null)).toEqual([]);
+    expect(selectIssues(issues, 'hvac', 3, null)).toEqual([[], [], []]);
+  });
+
+  it('gives every card its own issues on random zones', () => {
+    // Names that repeat, begin one another or hold the markers of paths and ids.
+    const names = ['', 'A', 'AB', 'A B', 'Lights > A', 'Global', 'Lumière #1', '  ', 'Spot', 'Spot 1', 'x-light-0'];
+    const record = (kind: 'lights' | 'blinds' | 'video') =>
+      fc
+        .tuple(fc.constantFrom(...names), fc.constantFrom<Joins>('all', 'none', 'first', 'butFirst'))
+        .map(([name, joins]) => device(kind, name, joins, [source(null, name)]));
+    fc.assert(
+      fc.property(
+        fc.constantFrom('Salon', 'Lights > ', 'Global Lights > A'),
+        fc.constantFrom('z', 'z-light-1', 'z-video-0-source'),
+        fc.array(record('lights'), { maxLength: 25 }),
+        fc.array(record('blinds'), { maxLength: 12 }),
+        fc.array(record('video'), { maxLength: 12 }),
+        (zoneName, filename, lights, blinds, video) => {
+          const issues = issuesOf(zoneName, filename, { lights, blinds, video_zones: video });
+          for (const [kind, list] of [
+            ['lights', lights],
+            ['blinds', blinds],
+            ['video', video],
+          ] as const) {
+            expect(selectIssues(issues, kindWord[kind], list.length, null)).toEqual(
+              list.map((r, i) => ownIssues(kind, r, i, zoneName, filename)),
+            );
+          }
+        },
+      ),
+      { numRuns: 200 },
+    );
   });
 
   it('gives each of twelve presets exactly its own issues', () => {
     const presets = Array.from({ length: 12 }, () => ({ name: '', join_id: null, icon: '' }));
-    const issues = issuesOf('Salon', 'Salon-preset-1', { light_presets: presets });
-    const cards = selectPresetIssues(issues, 12);
-    expect(cards).toEqual(selectPresetIssuesPlain(issues, 12));
+    const cards = selectIssues(issuesOf('Salon', 'Salon-preset-1', { light_presets: presets }), 'preset', 12, null);
     cards.forEach((card, index) => {
-      expect(card).toHaveLength(3);
-      expect(card.every((i) => i.id.startsWith(`Salon-preset-1-preset-${index}-`))).toBe(true);
+      expect(card.map((i) => i.id)).toEqual(
+        ['name', 'join_id', 'icon'].map((field) => `Salon-preset-1-preset-${index}-${field}`),
+      );
     });
   });
 
-  it('ignores ids that only look like a preset index', () => {
-    const fake = (id: string): ValidationIssue => ({
+  it('gives the drawn cards of a long list their own issues, in the order drawn', () => {
+    const lights = Array.from({ length: 150 }, () => device('lights', '', 'none'));
+    const issues = issuesOf('Salon', 'Salon', { lights });
+    const drawn = [0, 9, 10, 11, 99, 100, 149];
+    expect(selectIssues(issues, 'light', 150, drawn)).toEqual(drawn.map((i) => ownIssues('lights', lights[i], i)));
+  });
+
+  it('gives what a fresh selection gives, edit after edit, in one selector that remembers', () => {
+    type Zone = { filename: string; lights: unknown[]; video: unknown[] };
+    type Edit = (zone: Zone) => Zone;
+    const at = (list: unknown[], i: number) => i % Math.max(1, list.length);
+    const replaced = (list: unknown[], i: number, record: unknown) =>
+      list.map((r, j) => (j === at(list, i) ? record : r));
+    const joins = fc.constantFrom<Joins>('all', 'none', 'first', 'butFirst');
+    const edit: fc.Arbitrary<Edit> = fc.oneof(
+      fc
+        .tuple(fc.nat(20), fc.constantFrom('', 'Spot', 'Spot 2'), joins)
+        .map(([i, name, j]): Edit => (z) => ({ ...z, lights: replaced(z.lights, i, device('lights', name, j)) })),
+      fc.tuple(fc.nat(20), joins).map(([i, j]): Edit => (z) => ({
+        ...z,
+        lights: [...z.lights.slice(0, i), device('lights', '', j), ...z.lights.slice(i)],
+      })),
+      fc.nat(20).map((i): Edit => (z) => ({ ...z, lights: z.lights.filter((_, j) => j !== at(z.lights, i)) })),
+      fc.tuple(fc.nat(5), fc.constantFrom('', 'TV'), fc.nat(3)).map(([i, name, n]): Edit => (z) => ({
+        ...z,
+        video: replaced(
+          z.video,
+          i,
+          device(
+            'video',
+            name,
+            'none',
+            Array.from({ length: n }, () => source(null, '')),
+          ),
+        ),
+      })),
+      fc.nat(5).map((i): Edit => (z) => ({ ...z, video: z.video.filter((_, j) => j !== at(z.video, i)) })),
+      fc.constantFrom('a', 'b').map((filename): Edit => (z) => ({ ...z, filename })),
+    );
+    const zoneData = (z: Zone) => ({
+      zone_id: 1,
+      room_name: 'R',
+      ws_url: 'ws://h',
+      devices: { lights: z.lights, video_zones: z.video },
+    });
+    fc.assert(
+      fc.property(
+        fc.array(edit, { minLength: 1, maxLength: 25 }),
+        fc.array(fc.nat(30), { maxLength: 6 }),
+        (edits, drawn) => {
+          const lights = createIssueSelector('light');
+          const video = createIssueSelector('video');
+          let zone: Zone = {
+            filename: 'a',
+            lights: [device('lights', '', 'none')],
+            video: [device('video', '', 'none')],
+          };
+          let issues = validateZone('Salon', zone.filename, zoneData(zone));
+          for (const step of edits) {
+            const next = step(zone);
+            // Validation takes over the issue objects of the records the edit left in place.
+            issues = validateZone(
+              'Salon',
+              next.filename,
+              zoneData(next),
+              next.filename === zone.filename ? zoneData(zone) : undefined,
+            );
+            zone = next;
+            for (const shown of [null, drawn]) {
+              expect(lights(issues, zone.lights.length, shown)).toEqual(
+                selectIssues(issues, 'light', zone.lights.length, shown),
+              );
+              expect(video(issues, zone.video.length, shown)).toEqual(
+                selectIssues(issues, 'video', zone.video.length, shown),
+              );
+            }
+          }
+        },
+      ),
+      { numRuns: 300 },
+    );
+  });
+
+  it('ignores ids that only look like a place, and places past the list', () => {
+    const fake = (id: string, zoneFilename = 'z'): ValidationIssue => ({
       id,
       path: 'p',
       field: 'f',
       message: 'm',
       severity: 'warning',
-      zoneFilename: 'z',
+      zoneFilename,
     });
     const issues = [
       fake('z-preset-01-name'),
       fake('z-preset-1x-name'),
+      fake('z-preset-1'),
+      fake('z-preset--name'),
+      fake('z-presets-0-name'),
       fake('y-preset-0-name'),
+      fake('z-preset-0-name', 'y'),
+      fake('z-preset-3-name'),
       fake('z-preset-2-name'),
+      fake('z-preset-0-name'),
     ];
-    expect(ids(selectPresetIssues(issues, 3))).toEqual([[], [], ['z-preset-2-name']]);
-    expect(selectPresetIssues(issues, 3)).toEqual(selectPresetIssuesPlain(issues, 3));
+    expect(ids(selectIssues(issues, 'preset', 3, null))).toEqual([['z-preset-0-name'], [], ['z-preset-2-name']]);
   });
 });
 

@@ -38,9 +38,3 @@ export function devicesOf(data: unknown): JsonObject | undefined {
 export function deviceList(data: unknown, key: string): readonly unknown[] {
   return asList(devicesOf(data)?.[key]);
 }
-
-/** A device's label as validation writes it into issue paths. */
-export function itemLabel(record: unknown, fallback: string, position: number): string {
-  const name = member(record, 'name');
-  return typeof name === 'string' && name !== '' ? name : `${fallback}${position}`;
-}

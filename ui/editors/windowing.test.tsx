@@ -2,7 +2,7 @@ import { act, fireEvent, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openEditor, projectFolder, zoneData } from './test-support';
-import { selectByPathPlain } from './issueSelection';
+import { issueLines, ownIssues } from './test-support/cardIssues';
 import { FIRST_GUESS_PX, WINDOW_MIN_CARDS } from '../shared';
 
 // jsdom has no layout: the panel's scroll offset and height are stubbed, and the list box
@@ -161,15 +161,15 @@ describe('long device lists', () => {
     expect(ed.panel().querySelector('.delete-confirm')).toBeNull();
   });
 
-  it('shows each drawn card the issues of the plain rule, wherever the list is scrolled', async () => {
-    // Unnamed: "Lumière #1" also matches #10 to #19 and #100 to #150, "Lumière #12" #120 to #129.
-    const folder = projectFolder([
-      {
-        id: 1,
-        name: 'Salon',
-        data: zoneData({ lights: Array.from({ length: 150 }, () => ({ ...light(0), name: '' })) }),
-      },
-    ]);
+  it('shows each drawn card the issues of its own record, wherever the list is scrolled', async () => {
+    // Unnamed: the labels "Lumière #1" and "Lumière #12" begin those of #10 to #19, #100 to #150
+    // and #120 to #129.
+    const lights = Array.from({ length: 150 }, (_, i) => ({
+      ...light(0),
+      name: '',
+      commands: { digital: i % 2 ? { power_on: i } : {}, ushort: {} },
+    }));
+    const folder = projectFolder([{ id: 1, name: 'Salon', data: zoneData({ lights }) }]);
     const ed = await openEditor(folder, { type: 'lights', zoneId: 1 });
     const main = ed.panel();
     Object.defineProperty(main, 'scrollTop', {
@@ -178,18 +178,12 @@ describe('long device lists', () => {
       set: (v: number) => (scrolled = v),
     });
     Object.defineProperty(main, 'clientHeight', { configurable: true, get: () => VIEW });
-    const errors = ed.state().loadedZones.get(1)!.errors;
     for (const y of [0, LIST_TOP + 11 * FIRST_GUESS_PX, LIST_TOP + 120 * FIRST_GUESS_PX]) {
       scrollTo(ed, y);
       const numbers = drawn(ed);
       expect(numbers.length).toBeLessThan(150);
-      const expected = selectByPathPlain(
-        errors,
-        'Lights > ',
-        numbers.map((n) => `Lumière #${n}`),
-      );
       const shown = ed.cards().map((c) => Array.from(c.querySelectorAll('.error-text'), (p) => p.textContent));
-      expect(shown).toEqual(expected.map((issues) => issues.map((i) => `⚠️ ${i.field}: ${i.message}`)));
+      expect(shown).toEqual(numbers.map((n) => issueLines(ownIssues('lights', lights[n - 1], n - 1))));
     }
     expect(drawn(ed)).toContain(121);
   });
