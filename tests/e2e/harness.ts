@@ -38,8 +38,11 @@ export interface AppSession {
   invoke(cmd: string, args?: unknown, options?: unknown): Promise<InvokeResult>;
   /** Waits until the page document has loaded and the bridge exists. */
   waitForPage(timeoutMs?: number): Promise<void>;
-  /** Saves a PNG of the screen (the window sits at 0,0) to test-results/<name>.png. */
-  screenshot(name: string): Promise<string>;
+  /**
+   * Saves a PNG of the screen (the window sits at 0,0) to test-results/<name>.png; with `area`,
+   * only that much of it from the top left (the window at its size).
+   */
+  screenshot(name: string, area?: { width: number; height: number }): Promise<string>;
   /** Ends the session and the application; removes the folders unless `keepHome`. */
   quit(options?: { keepHome?: boolean }): Promise<void>;
 }
@@ -144,11 +147,14 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
         );
       }, timeoutMs);
     },
-    async screenshot(name) {
+    async screenshot(name, area) {
       mkdirSync('test-results', { recursive: true });
       const file = join('test-results', `${name}.png`);
+      const crop = area ? ['-crop', `${area.width}x${area.height}+0+0`, '+repage'] : [];
       // WebDriver's own screenshot never returns with software rendering; grab the X screen.
-      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: inject('display') } });
+      execFileSync('import', ['-window', 'root', ...crop, file], {
+        env: { ...process.env, DISPLAY: inject('display') },
+      });
       return file;
     },
     async quit(q = {}) {

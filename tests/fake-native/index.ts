@@ -2,11 +2,21 @@
 // forms, folder scope and failure texts as the native file and dialog services, plus a scripted
 // folder dialog and per-call delays and failures, so store tests can exercise real files. The
 // file command table in tests/contract runs against both, so the two cannot part unnoticed.
+// It also plays the window's close guard: the two window commands, and close requests.
 import * as fs from 'node:fs';
 import * as os from 'node:os';
 import * as nodePath from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { COMMANDS, createNativeCommands, type InvokeOptions, type NativeCommands } from '../../ui/native';
+import {
+  APP_COMMANDS,
+  CLOSE_REQUESTED_EVENT,
+  COMMANDS,
+  createNativeCommands,
+  createWindowCommands,
+  type InvokeOptions,
+  type NativeCommands,
+  type WindowCommands,
+} from '../../ui/native';
 
 export type CommandName = 'exists' | 'read_text_file' | 'write_text_file' | 'remove' | 'open';
 
@@ -37,6 +47,9 @@ export interface Gate {
 }
 
 export type DialogAnswer = string | null | { reject: string };
+
+/** A window command as it arrived; kept apart from `calls`, which holds the file work only. */
+export type WindowCall = { cmd: 'set_close_guard'; armed: boolean } | { cmd: 'close_window' };
 
 interface ActiveInjection extends Injection {
   remaining: number;
@@ -121,8 +134,38 @@ export class FakeNative {
   private readonly injections: ActiveInjection[] = [];
   private readonly gates: PendingGate[] = [];
 
+  /** Every window command in the order it arrived. */
+  readonly windowCalls: WindowCall[] = [];
+  /** Whether a close request would be held back now. */
+  closeGuardArmed = false;
+  /** Set once the window has closed (the native process would end here). */
+  windowClosed = false;
+  private readonly windowEvents = new EventTarget();
+  private readonly windowGates: { cmd: string; arrived: () => void; opened: Promise<void> }[] = [];
+
   /** The page-side wrappers, running over this fake bridge. */
   readonly commands: NativeCommands = createNativeCommands((cmd, args, options) => this.invoke(cmd, args, options));
+
+  /** The page's window commands over this fake bridge, hearing the close requests it fires. */
+  readonly window: WindowCommands = createWindowCommands(
+    (cmd, args, options) => this.invoke(cmd, args, options),
+    this.windowEvents,
+  );
+
+  /**
+   * A request to close the window, as its close button, the window manager or Ctrl+Q makes it:
+   * held back and told to the page while the guard is armed, else the window closes. Answers
+   * whether it closed.
+   */
+  requestClose(): boolean {
+    if (this.windowClosed) return true;
+    if (this.closeGuardArmed) {
+      this.windowEvents.dispatchEvent(new Event(CLOSE_REQUESTED_EVENT));
+      return false;
+    }
+    this.windowClosed = true;
+    return true;
+  }
 
   /** Queue the folder dialog's next answers (a path, null for cancel, or a rejection). */
   answerDialog(...answers: DialogAnswer[]): this {
@@ -177,6 +220,7 @@ export class FakeNative {
   }
 
   async invoke(cmd: string, args?: unknown, options?: InvokeOptions): Promise<unknown> {
+    if (cmd === APP_COMMANDS.setCloseGuard || cmd === APP_COMMANDS.closeWindow) return this.runWindow(cmd, args);
     const name = SHORT_NAMES[cmd];
     if (!name) throw `Command ${cmd} not allowed by ACL`;
     const recordedPath =
@@ -214,6 +258,40 @@ export class FakeNative {
     } finally {
       this.inFlight--;
     }
+  }
+
+  /** Hold the next window command named `cmd` before it acts, until released. */
+  holdWindow(cmd: WindowCall['cmd']): Gate {
+    let arrived!: () => void;
+    let release!: () => void;
+    const reached = new Promise<void>((resolve) => (arrived = resolve));
+    const opened = new Promise<void>((resolve) => (release = resolve));
+    this.windowGates.push({ cmd, arrived, opened });
+    return { reached, release };
+  }
+
+  private async runWindow(cmd: string, args: unknown): Promise<null> {
+    const gate = this.windowGates.findIndex((g) => g.cmd === cmd);
+    if (gate >= 0) {
+      const [held] = this.windowGates.splice(gate, 1);
+      held!.arrived();
+      await held!.opened;
+    }
+    if (this.windowClosed) throw 'the window is closed';
+    if (cmd === APP_COMMANDS.closeWindow) {
+      this.windowCalls.push({ cmd: 'close_window' });
+      this.windowClosed = true;
+      return null;
+    }
+    const armed = (args as { armed?: unknown } | null | undefined)?.armed;
+    const invalid = (text: string) => `invalid args \`armed\` for command \`set_close_guard\`: ${text}`;
+    if (isBytes(args))
+      throw invalid('command set_close_guard expected a value for key armed but the IPC call used a bytes payload');
+    if (armed === undefined) throw invalid('command set_close_guard missing required key armed');
+    if (typeof armed !== 'boolean') throw invalid(`invalid type: ${describeJson(armed)}, expected a boolean`);
+    this.windowCalls.push({ cmd: 'set_close_guard', armed });
+    this.closeGuardArmed = armed;
+    return null;
   }
 
   private run(name: CommandName, args: unknown, options?: InvokeOptions): unknown {

@@ -2,7 +2,8 @@
 // behaving like the native file and dialog services.
 import * as fs from 'node:fs';
 import * as path from 'node:path';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CLOSE_GUARD_CASES } from '../../tests/contract/window-commands';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
 
 let root: string;
@@ -216,5 +217,45 @@ describe('scripting', () => {
   it('a rejected dialog answer is the call rejection', async () => {
     fake.answerDialog({ reject: 'dialog failed' });
     await expect(fake.commands.openDialog({ directory: true })).rejects.toBe('dialog failed');
+  });
+});
+
+describe('window', () => {
+  it('closes at once on a request while disarmed, and tells the page instead while armed', async () => {
+    const heard = vi.fn();
+    fake.window.onCloseRequested(heard);
+    await fake.window.setCloseGuard(true);
+    expect(fake.requestClose()).toBe(false);
+    expect(fake.requestClose()).toBe(false);
+    expect(heard).toHaveBeenCalledTimes(2);
+    await fake.window.setCloseGuard(false);
+    expect(fake.requestClose()).toBe(true);
+    expect(heard).toHaveBeenCalledTimes(2);
+    expect(fake.windowClosed).toBe(true);
+    expect(fake.windowCalls).toEqual([
+      { cmd: 'set_close_guard', armed: true },
+      { cmd: 'set_close_guard', armed: false },
+    ]);
+    // The window commands are no file work.
+    expect(fake.calls).toEqual([]);
+  });
+
+  it('closes on close_window whatever the guard; nothing is answered afterwards', async () => {
+    await fake.window.setCloseGuard(true);
+    await expect(fake.window.closeWindow()).resolves.toBeUndefined();
+    expect(fake.windowClosed).toBe(true);
+    await expect(fake.window.setCloseGuard(false)).rejects.toBe('the window is closed');
+  });
+
+  it('answers set_close_guard as the native command does, in the order of the shared table', async () => {
+    for (const c of CLOSE_GUARD_CASES) {
+      const args = c.bytes ? new Uint8Array(c.bytes) : c.args;
+      const answer = await fake.invoke('set_close_guard', args).then(
+        (value: unknown) => ({ ok: true, value }),
+        (error: unknown) => ({ ok: false, error }),
+      );
+      expect(answer, c.name).toEqual(c.answer);
+      expect(fake.closeGuardArmed, c.name).toBe(c.armedAfter);
+    }
   });
 });

@@ -111,3 +111,48 @@ function bridgeInvoke(cmd: string, args?: unknown, options?: InvokeOptions): Pro
 
 /** The implementation over `window.__ORLUNE_BRIDGE__`, looked up at each call. */
 export const nativeCommands: NativeCommands = createNativeCommands(bridgeInvoke);
+
+export const APP_COMMANDS = {
+  setCloseGuard: 'set_close_guard',
+  closeWindow: 'close_window',
+} as const;
+
+/** Dispatched on the page's window for each close request the guard held back. */
+export const CLOSE_REQUESTED_EVENT = 'orlune-close-requested';
+
+/** The page's own window. A failure rejects with the native failure text (a string). */
+export interface WindowCommands {
+  /**
+   * While armed, a request to close the window (its close button, the window manager, Ctrl+Q)
+   * leaves it open and is told to `onCloseRequested` listeners instead. A reload disarms it.
+   */
+  setCloseGuard(armed: boolean): Promise<void>;
+  /** Closes the window now, armed or not; the process then ends, so the answer may never come. */
+  closeWindow(): Promise<void>;
+  /** Calls `listener` on each close request held back; returns its unsubscribe. */
+  onCloseRequested(listener: () => void): () => void;
+}
+
+/** The window commands over `invoke`, hearing close requests on `events` (the page's window). */
+export function createWindowCommands(invoke: BridgeInvoke, events: EventTarget | undefined): WindowCommands {
+  return {
+    async setCloseGuard(armed: boolean): Promise<void> {
+      await call(invoke, APP_COMMANDS.setCloseGuard, { armed });
+    },
+    async closeWindow(): Promise<void> {
+      await call(invoke, APP_COMMANDS.closeWindow, undefined);
+    },
+    onCloseRequested(listener: () => void): () => void {
+      if (!events) return () => undefined;
+      const handler = () => listener();
+      events.addEventListener(CLOSE_REQUESTED_EVENT, handler);
+      return () => events.removeEventListener(CLOSE_REQUESTED_EVENT, handler);
+    },
+  };
+}
+
+/** The page's window over the native bridge (no events where there is no window: prerender). */
+export const windowCommands: WindowCommands = createWindowCommands(
+  bridgeInvoke,
+  typeof window === 'undefined' ? undefined : window,
+);

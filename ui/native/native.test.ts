@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createNativeCommands, decodeFileBytes, nativeCommands, type BridgeInvoke } from './index';
+import {
+  CLOSE_REQUESTED_EVENT,
+  createNativeCommands,
+  createWindowCommands,
+  decodeFileBytes,
+  nativeCommands,
+  type BridgeInvoke,
+} from './index';
 
 function recordingBridge(answer: unknown = null) {
   const invoke = vi.fn<BridgeInvoke>(async () => answer);
@@ -83,6 +90,48 @@ describe('command wrappers', () => {
       new TypeError('Must be a file URL.'),
     );
     expect(invoke).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('window commands', () => {
+  it('send the guard as {armed} and the close with no arguments, answered with null', async () => {
+    const invoke = vi.fn<BridgeInvoke>(async () => null);
+    const win = createWindowCommands(invoke, new EventTarget());
+    await expect(win.setCloseGuard(true)).resolves.toBeUndefined();
+    await expect(win.setCloseGuard(false)).resolves.toBeUndefined();
+    await expect(win.closeWindow()).resolves.toBeUndefined();
+    expect(invoke.mock.calls.map((c) => c.slice(0, 2))).toEqual([
+      ['set_close_guard', { armed: true }],
+      ['set_close_guard', { armed: false }],
+      ['close_window', undefined],
+    ]);
+  });
+
+  it('reject with the native text', async () => {
+    const win = createWindowCommands(() => Promise.reject(new Error('Command close_window not found')), undefined);
+    await expect(win.closeWindow()).rejects.toBe('Command close_window not found');
+    await expect(win.setCloseGuard(true)).rejects.toBe('Command close_window not found');
+  });
+
+  it('tell each close request to the listeners until they unsubscribe', () => {
+    const events = new EventTarget();
+    const win = createWindowCommands(async () => null, events);
+    const first = vi.fn();
+    const second = vi.fn();
+    const stopFirst = win.onCloseRequested(first);
+    win.onCloseRequested(second);
+    events.dispatchEvent(new Event(CLOSE_REQUESTED_EVENT));
+    stopFirst();
+    events.dispatchEvent(new Event(CLOSE_REQUESTED_EVENT));
+    events.dispatchEvent(new Event('close'));
+    expect(first).toHaveBeenCalledTimes(1);
+    expect(second).toHaveBeenCalledTimes(2);
+    expect(CLOSE_REQUESTED_EVENT).toBe('orlune-close-requested');
+  });
+
+  it('hear nothing where there is no window', () => {
+    const win = createWindowCommands(async () => null, undefined);
+    expect(() => win.onCloseRequested(vi.fn())()).not.toThrow();
   });
 });
 

@@ -116,6 +116,7 @@ describe('tables', () => {
     'global',
     'common',
     'errors',
+    'closeQuestion',
   ];
 
   it('have the same groups and keys in the same order', () => {
@@ -130,7 +131,7 @@ describe('tables', () => {
       (n, g) => n + Object.keys(translationsFr[g as keyof typeof translationsFr]).length,
       0,
     );
-    expect(keyCount).toBe(109);
+    expect(keyCount).toBe(114);
   });
 
   it('use the same placeholders in both languages', () => {

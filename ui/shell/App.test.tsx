@@ -185,6 +185,35 @@ describe('tree, badges and issue panel', () => {
   });
 });
 
+describe('panel scroll', () => {
+  it('opens each newly selected panel at its top, and keeps the place while the panel is edited', async () => {
+    const lights = Array.from({ length: 6 }, (_, i) => ({ name: `L${i}`, is_rgb: false, commands: {} }));
+    const { user } = await openProject([
+      { id: 1, name: 'Salon', filename: 'salon', data: zoneData(1, 'Salon', 'ws://h', { lights, blinds: [] }) },
+      { id: 2, name: 'Cave', filename: 'cave', data: zoneData(2, 'Cave', 'ws://h', { lights }) },
+    ]);
+    const scrolledTo = (top: number) => {
+      mainContent().scrollTop = top;
+    };
+    await user.click(zoneRow('Salon'));
+    await user.click(screen.getByRole('button', { name: /Lumières \(6\)/ }));
+    scrolledTo(600);
+    fireEvent.change(within(mainContent()).getByDisplayValue('L3'), { target: { value: 'L3 bis' } });
+    expect(mainContent().scrollTop).toBe(600);
+
+    await user.click(screen.getByRole('button', { name: /Stores \(0\)/ }));
+    expect(mainContent().scrollTop).toBe(0);
+    // The same kind of panel for another zone is a new panel too.
+    await user.click(screen.getByRole('button', { name: /Lumières \(6\)/ }));
+    scrolledTo(600);
+    await user.click(zoneRow('Cave'));
+    expect(mainContent().scrollTop).toBe(0);
+    scrolledTo(600);
+    await user.click(screen.getAllByRole('button', { name: /Lumières \(6\)/ })[1]!);
+    expect(mainContent().scrollTop).toBe(0);
+  });
+});
+
 describe('markup in project files', () => {
   it('shows names and load errors as text in tree, title, issue panel and tooltips', async () => {
     const name = '<img src=x onerror=alert(1)>';

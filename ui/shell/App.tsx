@@ -1,9 +1,13 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { trackStartup } from '../analytics';
 import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
 import type { DeviceMutations, IssueCounts, ZoneData, ZoneDevices } from '../model';
+import { windowCommands as pageWindowCommands } from '../native';
+import type { WindowCommands } from '../native';
 import { deviceOperations } from '../store';
+import { CloseQuestion } from './CloseQuestion';
+import { mustAskBeforeClosing, useCloseGuard } from './closeGuard';
 import { ErrorPanel } from './ErrorPanel';
 import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
@@ -53,12 +57,30 @@ function stableOperations(store: ProjectStoreApi): StableOperations {
   return ops;
 }
 
-export function App(): ReactNode {
+function selectionKey(item: SelectedItem | null): string {
+  if (item === null) return '';
+  return 'zoneId' in item ? `${item.type}:${item.zoneId}` : item.type;
+}
+
+export interface AppProps {
+  /** The page's window; tests give the fake one. */
+  windowCommands?: WindowCommands;
+}
+
+export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNode {
   const store = useProjectStoreInstance();
   const state = useProjectStore();
   const ops = stableOperations(store);
+  const closing = useCloseGuard(windowCommands, store, mustAskBeforeClosing(state));
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
+  const mainContentRef = useRef<HTMLDivElement>(null);
   const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);
+
+  // The panels share one scroll box: a newly selected panel starts at its top, before it is painted.
+  const panelKey = selectionKey(state.selectedItem);
+  useLayoutEffect(() => {
+    if (mainContentRef.current) mainContentRef.current.scrollTop = 0;
+  }, [panelKey]);
 
   useEffect(() => {
     if (startupTracked) return;
@@ -77,58 +99,69 @@ export function App(): ReactNode {
   };
 
   return (
-    <div className="app">
-      <Sidebar
-        zonesConfig={state.zonesConfig}
-        loadedZones={state.loadedZones}
-        expandedZones={state.expandedZones}
-        selectedItem={state.selectedItem}
-        totalErrors={state.totalErrors}
-        onToggleZone={ops.toggleZone}
-        onSelectItem={ops.selectItem}
-        onToggleErrorPanel={ops.toggleErrorPanel}
-        getZoneErrorCount={ops.getZoneErrorCount}
-        getZoneDevices={ops.getZoneDevices}
-        badgeButtonRef={badgeButtonRef}
-      />
-      <main className="main-panel">
-        <MainHeader
-          panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
-          projectPath={state.projectPath}
-          hasUnsavedChanges={state.hasUnsavedChanges}
-          onGoHome={state.goToWelcome}
-          onSave={state.saveProject}
+    <>
+      {/* Inert behind the close question: it is the only thing to answer. */}
+      <div className="app" inert={closing.asking}>
+        <Sidebar
+          zonesConfig={state.zonesConfig}
+          loadedZones={state.loadedZones}
+          expandedZones={state.expandedZones}
+          selectedItem={state.selectedItem}
+          totalErrors={state.totalErrors}
+          onToggleZone={ops.toggleZone}
+          onSelectItem={ops.selectItem}
+          onToggleErrorPanel={ops.toggleErrorPanel}
+          getZoneErrorCount={ops.getZoneErrorCount}
+          getZoneDevices={ops.getZoneDevices}
+          badgeButtonRef={badgeButtonRef}
         />
-        {/* The zone list shows the error in its own card. */}
-        {state.error && state.selectedItem?.type !== 'zones-config' ? (
-          <FrameError error={state.error} onDismiss={ops.dismissError} />
+        <main className="main-panel">
+          <MainHeader
+            panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
+            projectPath={state.projectPath}
+            hasUnsavedChanges={state.hasUnsavedChanges}
+            onGoHome={state.goToWelcome}
+            onSave={state.saveProject}
+          />
+          {/* The zone list shows the error in its own card. */}
+          {state.error && state.selectedItem?.type !== 'zones-config' ? (
+            <FrameError error={state.error} onDismiss={ops.dismissError} />
+          ) : null}
+          <div className="main-content" ref={mainContentRef}>
+            {renderPanel(
+              state.selectedItem,
+              state.loadedZones,
+              state.zonesConfig,
+              ops.updateZoneData,
+              {
+                updateZoneConfig: state.updateZoneConfig,
+                addZone: state.addZone,
+                deleteZone: state.deleteZone,
+                error: state.error,
+                zoneClashes: state.zoneClashes,
+              },
+              ops.device,
+              videoSections,
+            )}
+          </div>
+        </main>
+        {state.showErrorPanel && state.allErrors.length > 0 ? (
+          <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
         ) : null}
-        <div className="main-content">
-          {renderPanel(
-            state.selectedItem,
-            state.loadedZones,
-            state.zonesConfig,
-            ops.updateZoneData,
-            {
-              updateZoneConfig: state.updateZoneConfig,
-              addZone: state.addZone,
-              deleteZone: state.deleteZone,
-              error: state.error,
-              zoneClashes: state.zoneClashes,
-            },
-            ops.device,
-            videoSections,
-          )}
-        </div>
-      </main>
-      {state.showErrorPanel && state.allErrors.length > 0 ? (
-        <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
+        {state.toast ? (
+          <div className="toast" role="status">
+            {state.toast}
+          </div>
+        ) : null}
+      </div>
+      {closing.asking ? (
+        <CloseQuestion
+          busy={closing.saving}
+          onSaveAndClose={closing.saveAndClose}
+          onCloseWithoutSaving={closing.closeWithoutSaving}
+          onCancel={closing.cancel}
+        />
       ) : null}
-      {state.toast ? (
-        <div className="toast" role="status">
-          {state.toast}
-        </div>
-      ) : null}
-    </div>
+    </>
   );
 }

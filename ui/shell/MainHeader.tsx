@@ -22,9 +22,10 @@ export const MainHeader = memo(function MainHeader({
   const { t } = useTranslation();
   return (
     <header className="main-header">
-      <div>
-        <h2>{panelTitle}</h2>
-        <div className="text-muted" style={{ fontSize: 12 }}>
+      {/* Both lines are cut to one line each when the header is narrow: the tooltips keep them whole. */}
+      <div className="main-header-text">
+        <h2 title={panelTitle}>{panelTitle}</h2>
+        <div className="text-muted project-path" title={projectPath ?? undefined}>
           {projectPath}
         </div>
       </div>

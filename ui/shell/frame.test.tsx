@@ -135,6 +135,30 @@ describe('MainHeader', () => {
   });
 });
 
+describe('MainHeader tooltips', () => {
+  it.each([
+    ['💡 Lumières - Salon principal du rez-de-chaussée', '/home/u/projets/maison-principale/configuration'],
+    ['<b>Zone</b>', null],
+  ])('hold the whole title %j and path %j, which the stylesheet may cut', (title, path) => {
+    render(
+      <MainHeader
+        panelTitle={title}
+        projectPath={path}
+        hasUnsavedChanges={false}
+        onGoHome={vi.fn()}
+        onSave={vi.fn()}
+      />,
+    );
+    const heading = screen.getByRole('heading', { level: 2 });
+    expect(heading).toHaveAttribute('title', title);
+    expect(heading).toHaveTextContent(title);
+    const pathLine = heading.nextElementSibling!;
+    expect(pathLine).toHaveClass('project-path');
+    expect(pathLine.getAttribute('title')).toBe(path);
+    expect(pathLine.textContent).toBe(path ?? '');
+  });
+});
+
 describe('ErrorPanel', () => {
   const issues: ValidationIssue[] = [
     {

@@ -1,4 +1,5 @@
 export { App } from './App';
+export type { AppProps } from './App';
 export { WelcomeScreen } from './WelcomeScreen';
 export type { WelcomeScreenProps } from './WelcomeScreen';
 export { MainHeader } from './MainHeader';

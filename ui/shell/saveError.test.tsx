@@ -72,3 +72,65 @@ describe('a failed save seen from a device panel', () => {
     expect(cards[0]).toHaveTextContent(`⚠️ ${failure}`);
   });
 });
+
+describe('focus once the message is closed', () => {
+  async function failedSave() {
+    const ed = await openPage(project(), { type: 'lights', zoneId: 1 });
+    const user = userEvent.setup();
+    const main = within(ed.view.container.querySelector<HTMLElement>('.main-panel')!);
+    ed.fake.inject({ cmd: 'write_text_file', path: /Salon\.json$/, fail: 'disque plein', times: 1 });
+    return { ed, user, main, dismiss: () => main.getByRole('button', { name: "Fermer le message d'erreur" }) };
+  }
+
+  it('goes back to Save when the message was reached from it and closed with a click', async () => {
+    const { user, main, dismiss } = await failedSave();
+    const save = main.getByRole('button', { name: '💾 Sauvegarder' });
+    await user.click(save);
+    await main.findByRole('alert');
+    await user.click(dismiss());
+    expect(main.queryByRole('alert')).toBeNull();
+    expect(save).toHaveFocus();
+  });
+
+  it('goes back to the control it came from by the keyboard, closed with Enter', async () => {
+    const { ed, user, main, dismiss } = await failedSave();
+    await user.click(ed.inPanel().getByDisplayValue('Plafond'));
+    await act(() => ed.state().saveProject());
+    expect(main.getByRole('alert')).toBeInTheDocument();
+    // The message stands between the header and the panel: back from the field over the bin.
+    await user.tab({ shift: true });
+    const bin = ed.cards()[0]!.querySelector('.card-header button');
+    expect(bin).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(dismiss()).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(main.queryByRole('alert')).toBeNull();
+    expect(bin).toHaveFocus();
+  });
+
+  it('goes to the first control of the panel shown when the element it came from is gone', async () => {
+    const { ed, user, dismiss } = await failedSave();
+    await user.click(ed.inPanel().getByDisplayValue('Plafond'));
+    await act(() => ed.state().saveProject());
+    await user.tab({ shift: true });
+    await user.tab({ shift: true });
+    expect(dismiss()).toHaveFocus();
+    ed.select({ type: 'lights', zoneId: 2 });
+    expect(ed.inPanel().queryByDisplayValue('Plafond')).toBeNull();
+    await user.click(dismiss());
+    expect(ed.inPanel().getByRole('button', { name: '💡 Ajouter une lumière' })).toHaveFocus();
+  });
+
+  it('goes back too when a save that went through takes the message away', async () => {
+    const { ed, user, main, dismiss } = await failedSave();
+    const save = main.getByRole('button', { name: '💾 Sauvegarder' });
+    await user.click(save);
+    await main.findByRole('alert');
+    // Reached from Save by the keyboard: the message comes just after the header.
+    await user.tab();
+    expect(dismiss()).toHaveFocus();
+    await act(() => ed.state().saveProject());
+    expect(main.queryByRole('alert')).toBeNull();
+    expect(save).toHaveFocus();
+  });
+});

@@ -140,4 +140,11 @@ export const translationsEn: TranslationTable = {
     title: 'Validation errors',
     close: 'Close',
   },
+  closeQuestion: {
+    title: 'Unsaved changes',
+    message: 'Save the changes before closing? Without saving, they will be lost.',
+    saveAndClose: '💾 Save and close',
+    closeWithoutSaving: 'Close without saving',
+    cancel: 'Cancel',
+  },
 };

@@ -139,6 +139,13 @@ export const translationsFr = {
     title: 'Erreurs de validation',
     close: 'Fermer',
   },
+  closeQuestion: {
+    title: 'Modifications non sauvegardées',
+    message: 'Sauvegarder les modifications avant de fermer ? Sans sauvegarde, elles seront perdues.',
+    saveAndClose: '💾 Sauvegarder et fermer',
+    closeWithoutSaving: 'Fermer sans sauvegarder',
+    cancel: 'Annuler',
+  },
 };
 
 export type TranslationTable = {
