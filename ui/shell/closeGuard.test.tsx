@@ -2,6 +2,7 @@
 // and the three answers to a close request.
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { readdirSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
 import { openPage, projectFolder, readProjectFile, zoneData } from './test-support/page';
 
@@ -183,10 +184,22 @@ describe('the close question', () => {
     const { ed, user, folder, before, askToClose } = await unsavedPage();
     await askToClose();
     await user.click(screen.getByRole('button', { name: 'Fermer sans sauvegarder' }));
-    expect(ed.fake.windowClosed).toBe(true);
+    await waitFor(() => expect(ed.fake.windowClosed).toBe(true));
     expect(guardCalls(ed).at(-1)).toBe('close_window');
     expect(ed.fake.calls.filter((c) => c.cmd === 'write_text_file')).toEqual([]);
     expect(readProjectFile(folder, 'Salon.json')).toBe(before);
+  });
+
+  it('closes without saving a zone added meanwhile: its file goes too, so its name stays free', async () => {
+    const { ed, user, folder, askToClose } = await unsavedPage();
+    const files = () => readdirSync(folder).sort();
+    const before = files();
+    await act(() => ed.state().addZone('Bureau', 'desktopcomputer'));
+    expect(files()).toEqual([...before, 'Bureau.json'].sort());
+    await askToClose();
+    await user.click(screen.getByRole('button', { name: 'Fermer sans sauvegarder' }));
+    await waitFor(() => expect(ed.fake.windowClosed).toBe(true));
+    expect(files()).toEqual(before);
   });
 
   it('saves and closes once the files are written', async () => {

@@ -104,7 +104,11 @@ export function useCloseGuard(commands: WindowCommands, store: ProjectStoreApi, 
     saving,
     saveAndClose,
     closeWithoutSaving: () => {
-      commands.closeWindow().catch(() => setAsking(false));
+      void store
+        .getState()
+        .discardUnsavedFiles()
+        .then(() => commands.closeWindow())
+        .catch(() => setAsking(false));
     },
     cancel: () => setAsking(false),
   };

@@ -66,6 +66,42 @@ describe('a renamed zone is never lost', () => {
     expect(state().zoneClashes.size).toBe(0);
   });
 
+  it("closing without saving takes away the files no list on disk names: an added zone, a failed save's copies", async () => {
+    const folder = salonAndCuisine();
+    const files = listFiles(folder);
+    const { fake, state } = await opened(folder);
+    await state().addZone('Bureau', 'desktopcomputer');
+    await state().updateZoneConfig(1, 'name', 'Séjour');
+    // The list cannot be written: the renamed zone's copy is left beside the former file.
+    fake.inject({ cmd: 'write_text_file', path: /zones\.config\.json$/, fail: 'disque plein', times: 1 });
+    await state().saveProject();
+    expect(listFiles(folder)).toEqual([
+      'Bureau.json',
+      'Cuisine.json',
+      'Salon.json',
+      'Sejour.json',
+      'zones.config.json',
+    ]);
+
+    await state().discardUnsavedFiles();
+    expect(listFiles(folder)).toEqual(files);
+    const again = await opened(folder);
+    await again.state().addZone('Bureau', 'desktopcomputer');
+    await again.state().updateZoneConfig(1, 'name', 'Séjour');
+    expect(again.state().error).toBeNull();
+    expect(again.state().zonesConfig!.zones.map((z) => z.filename)).toEqual(['Sejour', 'Cuisine', 'Bureau']);
+  });
+
+  it('closing without saving keeps what a save put on the list', async () => {
+    const folder = salonAndCuisine();
+    const { state } = await opened(folder);
+    await state().addZone('Bureau', 'desktopcomputer');
+    await state().saveProject();
+    state().updateZoneData(3, 'ws_url', 'ws://jamais.enregistre');
+    await state().discardUnsavedFiles();
+    expect(listFiles(folder)).toEqual(['Bureau.json', 'Cuisine.json', 'Salon.json', 'zones.config.json']);
+  });
+
   it('rename, then Save, then reopen: the zone opens under its new name and the former file is gone', async () => {
     const folder = projectWith([
       { id: 1, name: 'Salle à manger', filename: 'Salleamanger' },

@@ -32,7 +32,10 @@ const hasData = (zone: LoadedZone | undefined): zone is LoadedZone =>
   zone !== undefined && zone.isLoaded && isSet(zone.data);
 
 /** `afterSave` runs once a save of the current project ended, done or failed: names may be free. */
-export function saveOperation(context: StoreContext, afterSave: () => void): Pick<ProjectActions, 'saveProject'> {
+export function saveOperation(
+  context: StoreContext,
+  afterSave: () => void,
+): Pick<ProjectActions, 'saveProject' | 'discardUnsavedFiles'> {
   const { native, setState, files, zoneKeys } = context;
 
   /** The zones of the list whose file sits on disk under another name than their entry's. */
@@ -84,6 +87,9 @@ export function saveOperation(context: StoreContext, afterSave: () => void): Pic
             if (!isListed(config, name)) files.toRemove.add(name);
           }
           files.unlisted.clear();
+          for (const key of [...files.added]) {
+            if (zoneKeys.find(config, key) !== undefined) files.added.delete(key);
+          }
           for (const move of moves) {
             if (files.onDisk.has(move.key)) files.onDisk.set(move.key, move.to);
             if (move.fromExists && move.from !== RESERVED_FILENAME && !isListed(config, move.from)) {
@@ -137,5 +143,36 @@ export function saveOperation(context: StoreContext, afterSave: () => void): Pic
     });
   };
 
-  return { saveProject };
+  /**
+   * Closing without saving: the files this project wrote that no list on disk names (zones
+   * added since the last save, copies a failed save left) go, so the folder is as last saved and
+   * no leftover makes a later add or rename of the same name be refused. Queued: a save still
+   * writing finishes first.
+   */
+  const discardUnsavedFiles = (): Promise<void> => {
+    const own = context.session;
+    return context.enqueue(async () => {
+      const folder = context.state().projectPath;
+      if (context.session !== own || folder === null) return;
+      const names = new Set<string>([...files.toRemove, ...files.unlisted.keys()]);
+      for (const key of files.added) {
+        const name = files.onDisk.get(key);
+        if (name !== undefined) names.add(name);
+      }
+      names.delete(RESERVED_FILENAME);
+      for (const name of names) {
+        try {
+          if (await native.exists(zonePath(folder, name))) await native.remove(zonePath(folder, name));
+        } catch {
+          // The window closes anyway: a file left over holds no data the list on disk needs.
+        }
+        if (context.session !== own) return;
+      }
+      files.added.clear();
+      files.unlisted.clear();
+      files.toRemove.clear();
+    });
+  };
+
+  return { saveProject, discardUnsavedFiles };
 }

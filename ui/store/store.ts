@@ -42,11 +42,13 @@ export function createProjectStore(native: NativeCommands): ProjectStoreApi {
   const zoneList = zoneListOperations(context);
   const zoneFields = zoneFieldOperations(context);
   const view = viewOperations(context);
+  const save = saveOperation(context, zoneList.filesChanged);
   // Listed one by one: this is the order in which readers find them.
   actions = {
     openProject: project.openProject,
     createProject: project.createProject,
-    saveProject: saveOperation(context, zoneList.filesChanged).saveProject,
+    saveProject: save.saveProject,
+    discardUnsavedFiles: save.discardUnsavedFiles,
     loadZones: project.loadZones,
     toggleZone: view.toggleZone,
     selectItem: view.selectItem,

@@ -47,6 +47,8 @@ export interface ProjectActions {
   openProject(): Promise<void>;
   createProject(): Promise<void>;
   saveProject(): Promise<void>;
+  /** Before the window closes unsaved: removes the files no list on disk names (see save.ts). */
+  discardUnsavedFiles(): Promise<void>;
   loadZones(folder: string, zonesConfig: ZonesConfig): Promise<void>;
   toggleZone(zoneId: number): void;
   selectItem(item: SelectedItem | null): void;

@@ -22,6 +22,8 @@ export interface ZoneFiles {
    * on disk names them yet.
    */
   readonly unlisted: Map<string, number>;
+  /** Zones (by key) whose file `addZone` wrote and no list on disk names yet. */
+  readonly added: Set<number>;
   forget(): void;
 }
 
@@ -30,10 +32,12 @@ export function createZoneFiles(): ZoneFiles {
     onDisk: new Map(),
     toRemove: new Set(),
     unlisted: new Map(),
+    added: new Set(),
     forget() {
       files.onDisk.clear();
       files.toRemove.clear();
       files.unlisted.clear();
+      files.added.clear();
     },
   };
   return files;

@@ -351,6 +351,7 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
       if (latest.zones.some((e) => e.id === id)) id = nextZoneId(latest);
       const entry: ZoneEntry = { id, name, filename, icon };
       files.onDisk.set(keyOf(entry), filename);
+      files.added.add(keyOf(entry));
       const errors = revalidate(name, filename, data, []);
       const loadedZones = new Map(state.loadedZones).set(id, { config: entry, data, errors, isLoaded: true });
       changeList(() =>
@@ -410,6 +411,7 @@ export function zoneListOperations(context: StoreContext): ZoneListOperations {
         expandedZones.delete(id);
       }
       files.onDisk.delete(zoneKey);
+      files.added.delete(zoneKey);
       // Copies a failed save left for it go with the next save that succeeds.
       for (const [name, owner] of files.unlisted) {
         if (owner !== zoneKey) continue;
