@@ -70,6 +70,7 @@ class FakeSys : public Sys {
   int rename(const char*, const char*) override { std::abort(); }
   int unlink(const char*) override { std::abort(); }
   int rmdir(const char*) override { std::abort(); }
+  long pathconf(const char*, int) override { std::abort(); }
 
  private:
   static int fail(int err) {
