@@ -5,9 +5,12 @@
 //                                                  one file, a dropped path
 //   + PATTERN / - PATTERN                          allow and deny lists of the call's own scope
 //   ? PATH                                         the scope test
+//   r PATH                                         where the file commands' calls go
 // Without links and without the call's own lists, what the scope allows is known exactly: the
 // granted paths, the direct entries of the granted folders and everything below the folders
-// granted with all below them. The target checks the scope against that.
+// granted with all below them. The target checks the scope against that. Where the calls go is
+// an absolute path of plain components, the path as the scope reads it unless the system stops
+// short of it, and without links the path itself.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +73,7 @@ class FakeSys : public Sys {
   int rename(const char*, const char*) override { std::abort(); }
   int unlink(const char*) override { std::abort(); }
   int rmdir(const char*) override { std::abort(); }
+  long pathconf(const char*, int) override { std::abort(); }
 
  private:
   static int fail(int err) {
@@ -99,6 +103,20 @@ bool covered(const Grant& g, std::string_view path) {
          path.substr(prefix.size()).find('/') == std::string_view::npos;
 }
 
+// Absolute, and no component empty, "." or "..".
+bool plain(std::string_view path) {
+  if (path == "/") return true;
+  if (path.empty() || path.front() != '/') return false;
+  for (std::size_t start = 1; start <= path.size();) {
+    auto end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -110,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Links, and ".." (which the file service refuses before it asks the scope), make the
   // resolved form of a grant differ from its named form: then only the grant itself is checked.
   bool exact = true;
+  bool linked = false;
 
   while (!in.empty()) {
     const auto end = in.find('\n');
@@ -138,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sys.nodes[std::string(arg.substr(0, tab))] = {FakeSys::Kind::link,
                                                       std::string(arg.substr(tab + 1))};
         exact = false;
+        linked = true;
         break;
       }
       case 'c':
@@ -182,6 +202,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const auto& deny : extra.deny) {
           if (deny.matches(arg)) FUZZ_CHECK(!allowed);
+        }
+        break;
+      }
+      case 'r': {
+        const SystemPath at = resolve_for_system(sys, absolute);
+        FUZZ_CHECK(at.through == resolve_links(sys, absolute));
+        if (at.path != at.through) FUZZ_CHECK(at.mark == FolderMark::dot);
+        if (absolute.find('\0') != std::string::npos) break;
+        FUZZ_CHECK(plain(at.path));
+        if (!linked && !has_parent_component(absolute)) {
+          FUZZ_CHECK(at.path == absolute && at.mark == FolderMark::none);
         }
         break;
       }

@@ -37,6 +37,7 @@ struct BodyRead {
   std::array<std::uint8_t, kFirstPart> probe{};
   bool probing = false;
   Done done;
+  StartThread start_thread;
 
   ~BodyRead() {
     if (context) g_main_context_unref(context);
@@ -53,6 +54,14 @@ Bytes join(std::vector<Bytes>& parts, std::size_t total) {
   return out;
 }
 
+std::variant<Bytes, std::string> join_parts(BodyRead& r) {
+  try {
+    return join(r.parts, r.total);
+  } catch (const std::bad_alloc&) {
+    return std::string("out of memory");
+  }
+}
+
 void finish(std::unique_ptr<BodyRead> r) {
   r->stream.reset();
   auto& parts = r->parts;
@@ -67,27 +76,34 @@ void finish(std::unique_ptr<BodyRead> r) {
     return;
   }
   // The parts are ours alone: joining them needs no engine object, so it can leave the loop.
-  // The answer comes back to the reader's context.
-  std::thread([r = r.release()]() mutable {
-    struct Joined {
-      std::unique_ptr<BodyRead> read;
-      std::variant<Bytes, std::string> body;
-    };
-    auto* joined = new Joined{std::unique_ptr<BodyRead>(r), std::string("out of memory")};
-    try {
-      joined->body = join(joined->read->parts, joined->read->total);
-    } catch (const std::bad_alloc&) {
-    }
-    GMainContext* ctx = joined->read->context;
-    g_main_context_invoke_full(
-        ctx, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* j = static_cast<Joined*>(data);
-          j->read->done(std::move(j->body));
-          return G_SOURCE_REMOVE;
-        },
-        joined, [](gpointer data) { delete static_cast<Joined*>(data); });
-  }).detach();
+  // The answer comes back to the reader's context. The read stays in the slot until the thread
+  // runs, so a thread that cannot start leaves it here: it is then joined on the loop, a pause
+  // of the loop (a tenth of a second for 200 MiB) rather than a call never answered. The
+  // starter is moved out first: once the thread runs, it may free the read that held it.
+  const StartThread start = std::move(r->start_thread);
+  auto slot = std::make_shared<std::unique_ptr<BodyRead>>(std::move(r));
+  try {
+    start([slot] {
+      struct Joined {
+        std::unique_ptr<BodyRead> read;
+        std::variant<Bytes, std::string> body;
+      };
+      auto* joined = new Joined{std::move(*slot), {}};
+      joined->body = join_parts(*joined->read);
+      GMainContext* ctx = joined->read->context;
+      g_main_context_invoke_full(
+          ctx, G_PRIORITY_DEFAULT,
+          [](gpointer data) -> gboolean {
+            auto* j = static_cast<Joined*>(data);
+            j->read->done(std::move(j->body));
+            return G_SOURCE_REMOVE;
+          },
+          joined, [](gpointer data) { delete static_cast<Joined*>(data); });
+    });
+  } catch (const std::exception&) {  // no thread (std::system_error) or no memory for one
+    std::unique_ptr<BodyRead> own = std::move(*slot);
+    own->done(join_parts(*own));
+  }
 }
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data);
@@ -243,12 +259,16 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+void start_detached_thread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
 void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
-                     std::function<void(std::variant<Bytes, std::string>)> done) {
+                     std::function<void(std::variant<Bytes, std::string>)> done,
+                     StartThread start_thread) {
   auto r = std::make_unique<BodyRead>();
   r->stream = GObjectPtr<GInputStream>::ref(stream);
   r->context = g_main_context_ref_thread_default();
   r->done = std::move(done);
+  r->start_thread = std::move(start_thread);
   if (expected_length && *expected_length > 0) {
     // A length the allocator refuses is only a hint lost: the body then comes in parts.
     try {
@@ -262,15 +282,18 @@ void read_body_async(GInputStream* stream, std::optional<std::size_t> expected_l
 }
 
 void read_call_body_async(GInputStream* stream, std::optional<std::size_t> expected_length,
-                          std::function<void(std::variant<Bytes, channel::HttpAnswer>)> done) {
-  read_body_async(stream, expected_length,
-                  [done = std::move(done)](std::variant<Bytes, std::string> body) {
-                    if (auto* why = std::get_if<std::string>(&body)) {
-                      done(channel::ipc_unreadable("reading the request body failed: " + *why));
-                    } else {
-                      done(std::move(std::get<Bytes>(body)));
-                    }
-                  });
+                          std::function<void(std::variant<Bytes, channel::HttpAnswer>)> done,
+                          StartThread start_thread) {
+  read_body_async(
+      stream, expected_length,
+      [done = std::move(done)](std::variant<Bytes, std::string> body) {
+        if (auto* why = std::get_if<std::string>(&body)) {
+          done(channel::ipc_unreadable("reading the request body failed: " + *why));
+        } else {
+          done(std::move(std::get<Bytes>(body)));
+        }
+      },
+      std::move(start_thread));
 }
 
 std::optional<std::size_t> parse_content_length(const std::string* value) {

@@ -19,8 +19,9 @@ namespace orlune::services {
 struct FsService::Resolved {
   std::string shown;     // the path as the failure texts show it
   std::string resolved;  // absolute, links resolved: what the scope test takes
-  // The path ended in "/" (or "/."): the system takes it for a folder only and answers "Not a
-  // directory" for a file there. The slash that `resolved` has lost is kept in `system`.
+  // The path, or the target of a link it ends in, ended in "/" or "/." (or the system stops at
+  // a ".." after a file in a link's target): the system takes it for a folder only and answers
+  // "Not a directory" for a file there. What `resolved` has lost is kept in `system`.
   bool folder_only = false;
   std::string system;  // what the system calls get
 };

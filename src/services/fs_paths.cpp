@@ -1,5 +1,6 @@
 #include "services/fs_paths.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -89,11 +90,31 @@ bool has_parent_component(std::string_view path) {
   return false;
 }
 
-bool names_folder_only(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return false;
-  const std::string_view last = path.substr(slash + 1);
-  return last.empty() || last == ".";
+FolderMark folder_mark(std::string_view path) {
+  FolderMark mark = FolderMark::none;
+  while (!path.empty()) {
+    if (path.back() == '/') {
+      if (mark == FolderMark::none) mark = FolderMark::slash;
+    } else if (path == "." || path.ends_with("/.")) {
+      mark = FolderMark::dot;
+    } else {
+      break;
+    }
+    path.remove_suffix(1);
+  }
+  return mark;
+}
+
+std::string_view folder_mark_text(FolderMark mark) {
+  switch (mark) {
+    case FolderMark::slash:
+      return "/";
+    case FolderMark::dot:
+      return "/.";
+    case FolderMark::none:
+      break;
+  }
+  return "";
 }
 
 std::variant<std::string, PathArgError> parse_path_arg(std::string_view text) {
@@ -207,18 +228,47 @@ std::pair<std::string, std::string> split_parent(std::string_view absolute) {
   return {std::move(parent), std::string(absolute.substr(slash + 1))};
 }
 
-std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last) {
-  if (absolute.find('\0') != std::string_view::npos) return std::string(absolute);
+namespace {
+
+// Stand for the mark a link's target ends with, queued after its components: no component
+// holds a "/".
+constexpr std::string_view kSlashMark = "/";
+constexpr std::string_view kDotMark = "/.";
+
+struct Resolution {
+  std::string path;
+  FolderMark mark = FolderMark::none;
+  bool stopped = false;
+};
+
+// resolve_links, and with `as_system` resolve_for_system's stop at a ".." after no folder.
+Resolution resolve(Sys& sys, std::string_view absolute, bool follow_last, bool as_system) {
+  if (absolute.find('\0') != std::string_view::npos) return {std::string(absolute)};
   std::deque<std::string> pending;
   for (auto part : components(absolute)) pending.emplace_back(part);
-  std::string out;
+  Resolution r;
+  std::string& out = r.path;
   int links = 0;
-  bool lookup = true;  // false once a component is absent or unreadable
+  bool lookup = true;     // false once a component is absent or unreadable
+  bool at_folder = true;  // `out` is known to be a folder
   while (!pending.empty()) {
     std::string part = std::move(pending.front());
     pending.pop_front();
+    if (part == kSlashMark || part == kDotMark) {
+      // What a target's trailing "/" or "/." asks of its last component matters only at the
+      // end: a component after it fails by itself when that is no folder.
+      if (pending.empty()) {
+        r.mark = std::max(r.mark, part == kDotMark ? FolderMark::dot : FolderMark::slash);
+      }
+      continue;
+    }
     if (part == "..") {
       // Only a link's target brings ".." here; the caller's path never holds one.
+      if (as_system && !at_folder) {
+        r.mark = FolderMark::dot;
+        r.stopped = true;
+        break;
+      }
       if (!out.empty()) out.erase(out.rfind('/'));
       continue;
     }
@@ -227,6 +277,7 @@ std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last)
     const std::size_t base = out.size();
     out += '/';
     out += part;
+    at_folder = false;
     // With pending empty this is the caller's last component: a link met earlier has its
     // target queued in front of it.
     const bool keep_as_named = pending.empty() && !follow_last;
@@ -237,7 +288,10 @@ std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last)
       lookup = false;
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) continue;
+    if (!S_ISLNK(st.st_mode)) {
+      at_folder = S_ISDIR(st.st_mode);
+      continue;
+    }
     std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     ssize_t n = sys.readlink(out.c_str(), buf.data(), buf.size());
     while (n >= 0 && static_cast<std::size_t>(n) == buf.size()) {
@@ -250,12 +304,30 @@ std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last)
       continue;
     }
     out.resize(base);  // the link's target stands in for its name
+    at_folder = true;  // the folder that holds the link, or the root
     const std::string_view target(buf.data(), static_cast<std::size_t>(n));
     if (!target.empty() && target.front() == '/') out.clear();
+    if (const FolderMark mark = folder_mark(target); mark != FolderMark::none) {
+      pending.emplace_front(folder_mark_text(mark));
+    }
     auto parts = components(target);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.emplace_front(*it);
   }
-  return out.empty() ? "/" : out;
+  if (out.empty()) out = "/";
+  return r;
+}
+
+}  // namespace
+
+std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last) {
+  return resolve(sys, absolute, follow_last, /*as_system=*/false).path;
+}
+
+SystemPath resolve_for_system(Sys& sys, std::string_view absolute, bool follow_last) {
+  Resolution r = resolve(sys, absolute, follow_last, /*as_system=*/true);
+  std::string through = r.stopped ? resolve(sys, absolute, follow_last, /*as_system=*/false).path
+                                  : r.path;
+  return {std::move(r.path), r.mark, std::move(through)};
 }
 
 }  // namespace orlune::services

@@ -28,9 +28,14 @@ std::variant<std::string, PathArgError> parse_path_arg(std::string_view text);
 // True when a "/"-separated component is "..".
 bool has_parent_component(std::string_view path);
 
-// True when the path ends in "/" or "/.": the system then resolves it to a folder or fails,
-// whereas absolute_path drops those trailing components.
-bool names_folder_only(std::string_view path);
+// What follows a path's last named component: nothing, only slashes (the system takes the
+// component for a folder; an open that may create answers "Is a directory"), or a "."
+// component (the system walks into it as a folder: "Not a directory" for a file, whatever the
+// open). absolute_path drops those trailing components; the system calls get them back.
+enum class FolderMark { none, slash, dot };
+FolderMark folder_mark(std::string_view path);
+// "" for none, "/" or "/.".
+std::string_view folder_mark_text(FolderMark mark);
 
 // The well-known folder of a base-directory number, or nullopt when the number names none or
 // the folder cannot be told (HOME unset).
@@ -46,8 +51,22 @@ std::string absolute_path(Sys& sys, std::string_view path);
 // target is where a write would land) and links inside a link's target. With `follow_last`
 // false the last component stays as named (removing a link removes the link). A component
 // that cannot be read (absent, no permission) and what follows it stay as written. A path
-// holding a NUL byte is returned unchanged: no system call could name it.
+// holding a NUL byte is returned unchanged: no system call could name it. A ".." in a link's
+// target steps back whatever it follows.
 std::string resolve_links(Sys& sys, std::string_view absolute, bool follow_last = true);
+
+// Where the system calls on `absolute` go, read as the system reads it: links resolved as
+// resolve_links does, except that a link's target keeps its trailing "/" or "/." (`mark`), and
+// that the system stops at a ".." after a component that is no folder (a file, an absent or
+// unreadable one): `path` is then that component, marked "/." so that the calls fail as the
+// system does for the whole path. `through` is what resolve_links gives (the same path unless
+// the system stopped).
+struct SystemPath {
+  std::string path;
+  FolderMark mark = FolderMark::none;
+  std::string through;
+};
+SystemPath resolve_for_system(Sys& sys, std::string_view absolute, bool follow_last = true);
 
 // The folder that holds `path` ("/" for a top-level entry) and its last component.
 std::pair<std::string, std::string> split_parent(std::string_view absolute);

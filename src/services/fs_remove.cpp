@@ -23,7 +23,10 @@ Outcome FsService::remove(Invocation& call) {
   auto target = resolve(call, std::move(shown), false);
   if (auto* e = std::get_if<std::string>(&target)) return Outcome::error(std::move(*e));
   const auto& t = std::get<Resolved>(target);
-  const char* path = t.system.c_str();
+  // A slash is enough to ask for a folder: rmdir refuses a last "." component (EINVAL), and a
+  // folder named with one ("F/sub/.") is removed as that folder.
+  const std::string named = t.folder_only && t.resolved != "/" ? t.resolved + "/" : t.resolved;
+  const char* path = named.c_str();
 
   struct stat st {};
   if (has_nul(t.resolved)) {

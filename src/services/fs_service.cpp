@@ -1,5 +1,6 @@
 #include "services/fs_service.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -68,11 +69,19 @@ ScopePatterns FsService::call_patterns(const Invocation& call) {
 std::variant<FsService::Resolved, std::string> FsService::resolve(const Invocation& call,
                                                                   std::string shown,
                                                                   bool follow_last) {
-  std::string resolved = resolve_links(sys_, absolute_path(sys_, shown), follow_last);
-  if (!scope_->allows(resolved, call_patterns(call))) return forbidden(shown);
-  const bool folder_only = names_folder_only(shown);
-  std::string system = folder_only && resolved != "/" ? resolved + "/" : resolved;
-  return Resolved{std::move(shown), std::move(resolved), folder_only, std::move(system)};
+  SystemPath at = resolve_for_system(sys_, absolute_path(sys_, shown), follow_last);
+  // Where the system stops short of the path, the scope judges both that place and the path as
+  // it has always read it: what it refused before, it still refuses.
+  const ScopePatterns patterns = call_patterns(call);
+  if (!scope_->allows(at.path, patterns) ||
+      (at.through != at.path && !scope_->allows(at.through, patterns))) {
+    return forbidden(shown);
+  }
+  const FolderMark mark = std::max(folder_mark(shown), at.mark);
+  std::string system = at.path;
+  if (at.path != "/") system += folder_mark_text(mark);
+  return Resolved{std::move(shown), std::move(at.path), mark != FolderMark::none,
+                  std::move(system)};
 }
 
 Service FsService::make(std::shared_ptr<FsService> self) {

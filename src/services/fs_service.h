@@ -48,9 +48,10 @@ class FsService {
   std::variant<std::vector<TreeEntry>, std::string> list_tree(const Invocation& call,
                                                               const Resolved& root);
   int remove_tree(const std::vector<TreeEntry>& entries, const std::string& root);
-  // After a save: temporaries of `name` that a killed save left in `folder`.
+  // After a save: temporaries named from `stem` (the saved file's) that a killed save left in
+  // `folder`.
   void remove_leftover_temps(const Invocation& call, const std::string& folder,
-                             const std::string& name);
+                             const std::string& stem);
 
   ServiceHost& host_;
   std::shared_ptr<FileScope> scope_;

@@ -24,6 +24,7 @@ ssize_t Sys::readlink(const char* path, char* buf, std::size_t size) {
 int Sys::rename(const char* from, const char* to) { return ::rename(from, to); }
 int Sys::unlink(const char* path) { return ::unlink(path); }
 int Sys::rmdir(const char* path) { return ::rmdir(path); }
+long Sys::pathconf(const char* path, int name) { return ::pathconf(path, name); }
 std::string Sys::getcwd() {
   std::vector<char> buf(4096);
   for (;;) {

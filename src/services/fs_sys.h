@@ -28,6 +28,7 @@ class Sys {
   virtual int rename(const char* from, const char* to);
   virtual int unlink(const char* path);
   virtual int rmdir(const char* path);
+  virtual long pathconf(const char* path, int name);
   virtual std::string getcwd();  // empty on failure
 };
 

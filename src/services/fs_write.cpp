@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -43,16 +45,46 @@ int write_all(Sys& sys, int fd, const Bytes& data) {
   return 0;
 }
 
-std::string temp_name_for(std::string_view resolved) {
+// A temporary's name is its stem, kUniqueDigits lowercase hex digits unique to the write, then
+// kTempEnd. The stem is "." + the file's name + "." whenever that fits in the folder's longest
+// name; for a longer file name it is "." + as much of the name as fits + "." + a hash of the
+// whole name + "-": still hidden, and told apart from the other form by the "-" before the
+// digits, so neither form is ever taken for the other's leftover.
+constexpr std::size_t kUniqueDigits = 16;
+constexpr std::size_t kHashDigits = 16;
+constexpr std::string_view kTempEnd = ".tmp";
+
+// The longest name the folder takes: NAME_MAX when the system cannot tell.
+std::size_t longest_name(Sys& sys, const std::string& folder) {
+  const long n = sys.pathconf(folder.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : std::size_t{NAME_MAX};
+}
+
+std::string hex_digits(std::uint64_t value) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+  return digits;
+}
+
+std::string temp_stem(std::string_view name, std::size_t longest) {
+  constexpr std::size_t kFull = 1 + 1 + kUniqueDigits + kTempEnd.size();
+  if (name.size() + kFull <= longest) return "." + std::string(name) + ".";
+  constexpr std::size_t kShort = 1 + 1 + kHashDigits + 1 + kUniqueDigits + kTempEnd.size();
+  std::size_t keep = longest > kShort ? std::min(name.size(), longest - kShort) : 0;
+  // Cut between characters, not inside one, so the kept part reads as the name does.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return "." + std::string(name.substr(0, keep)) + "." + hex_digits(hash) + "-";
+}
+
+std::string temp_name_for(const std::string& folder, const std::string& stem) {
   static std::atomic<std::uint64_t> counter{0};
-  auto [parent, name] = split_parent(resolved);
   const auto stamp = static_cast<std::uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   const std::uint64_t unique = stamp ^ (counter.fetch_add(1) << 48) ^
                                static_cast<std::uint64_t>(::getpid());
-  char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(unique));
-  return join_path(parent, "." + name + "." + suffix + ".tmp");
+  return join_path(folder, stem + hex_digits(unique) + std::string(kTempEnd));
 }
 
 // Temporary files that writes of this process are making right now (full paths). The clean-up
@@ -95,21 +127,15 @@ class TempClaim {
   std::string path_;
 };
 
-// Whether `entry` is a temporary that temp_name_for makes for `name`: "." + name + "." + 16
-// lowercase hex digits + ".tmp".
-bool is_temp_of(std::string_view entry, std::string_view name) {
-  constexpr std::size_t kDigits = 16;
-  constexpr std::string_view kSuffix = ".tmp";
-  if (entry.size() != 1 + name.size() + 1 + kDigits + kSuffix.size()) return false;
-  if (entry.front() != '.' || entry.substr(1, name.size()) != name ||
-      entry[1 + name.size()] != '.') {
-    return false;
-  }
-  const std::string_view digits = entry.substr(2 + name.size(), kDigits);
+// Whether `entry` is a temporary that temp_name_for makes with `stem`.
+bool is_temp_of(std::string_view entry, std::string_view stem) {
+  if (entry.size() != stem.size() + kUniqueDigits + kTempEnd.size()) return false;
+  if (entry.substr(0, stem.size()) != stem) return false;
+  const std::string_view digits = entry.substr(stem.size(), kUniqueDigits);
   for (char c : digits) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
-  return entry.substr(entry.size() - kSuffix.size()) == kSuffix;
+  return entry.substr(entry.size() - kTempEnd.size()) == kTempEnd;
 }
 
 // Makes a rename in `folder` durable: until the folder itself is synced, a power cut can bring
@@ -217,11 +243,13 @@ Outcome FsService::write_text_file(Invocation& call) {
 
   // A new file beside the old one, renamed over it once every byte is on disk: a failure on
   // the way (disk full, I/O error) leaves the old file as it was.
+  const auto [folder, name] = split_parent(t.resolved);
+  const std::string stem = temp_stem(name, longest_name(sys_, folder));
   std::string temp;
   TempClaim claim;
   FileHandle file;
   for (int attempt = 0; attempt < 8 && !file; ++attempt) {
-    temp = temp_name_for(t.resolved);
+    temp = temp_name_for(folder, stem);
     claim.claim(temp);
     file = FileHandle(
         sys_,
@@ -247,16 +275,15 @@ Outcome FsService::write_text_file(Invocation& call) {
   // The new bytes are in place under the name, but a power cut could still undo the rename:
   // that is a failed save (the page keeps its changes unsaved and the user saves again, which is
   // harmless) rather than a "saved" that may not hold. Nothing is rolled back.
-  const std::string folder = split_parent(t.resolved).first;
   if (int err = sync_folder(sys_, folder)) {
     return Outcome::error(write_failure(t.shown, os_error_text(err)));
   }
-  remove_leftover_temps(call, folder, split_parent(t.resolved).second);
+  remove_leftover_temps(call, folder, stem);
   return Outcome::json(nullptr);
 }
 
 void FsService::remove_leftover_temps(const Invocation& call, const std::string& folder,
-                                      const std::string& name) {
+                                      const std::string& stem) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   if (ec) return;  // best effort: the save itself is done
@@ -265,7 +292,7 @@ void FsService::remove_leftover_temps(const Invocation& call, const std::string&
   for (; it != end; it.increment(ec)) {
     if (ec) return;
     const std::string entry = it->path().filename().string();
-    if (!is_temp_of(entry, name)) continue;
+    if (!is_temp_of(entry, stem)) continue;
     const std::string path = join_path(folder, entry);
     // The saved file's own scope may be that one file: its neighbours stay untouched then.
     if (!scope_->allows(path, patterns)) continue;

@@ -99,6 +99,7 @@ const argsError = (command: string, inner: string) =>
 const withError = (what: string, path: string, error: string) => fails(`${what}${path} with error: ${error}`);
 const NOT_FOUND = 'No such file or directory (os error 2)';
 const IS_DIR = 'Is a directory (os error 21)';
+const NOT_DIR = 'Not a directory (os error 20)';
 const NUL_BYTE = 'file name contained an unexpected NUL byte';
 
 const put = (path: string, content: string | number[] = '{}') =>
@@ -250,6 +251,25 @@ export const FILE_CASES: FileCase[] = [
     ],
   },
   {
+    name: 'a slash after a file name is not that file: each command answers what the system does',
+    setup: ({ folder }) => put(`${folder}/a.json`, 'A'),
+    calls: ({ folder }) => {
+      const path = `${folder}/a.json/`;
+      return [
+        [exists(path), ok(false)],
+        [read(path), withError('failed to open file at path: ', path, NOT_DIR)],
+        [write(path, 'B'), withError('failed to open file at path: ', path, IS_DIR)],
+        [write(`${folder}/a.json/.`, 'B'), withError('failed to open file at path: ', `${folder}/a.json/.`, NOT_DIR)],
+        [remove(path), withError('failed to get metadata of path: ', path, NOT_DIR)],
+        [exists(`${folder}/a.json`), ok(true)],
+      ];
+    },
+    after: ({ folder }) => {
+      expect(onDisk(`${folder}/a.json`)).toBe('A');
+      expect(fs.readdirSync(folder)).toEqual(['a.json']);
+    },
+  },
+  {
     name: 'a NUL byte in a path: exists answers false, the others fail without reaching the system',
     calls: ({ folder }) => {
       const path = `${folder}/a\u0000b.json`;
@@ -281,6 +301,18 @@ export const FILE_CASES: FileCase[] = [
       expect(Array.from(bytes)).toEqual(utf8('{\n  "name": "Séjour 🛋️"\n}'));
       expect(fs.readdirSync(folder)).toEqual(['Salle à manger #1.json']);
     },
+  },
+  {
+    name: 'a file of the longest name the folder takes saves and reads back, with nothing left beside it',
+    calls: ({ folder }) => {
+      const path = `${folder}/${'é'.repeat(100)}${'z'.repeat(50)}.json`; // 255 bytes
+      return [
+        [write(path, 'un'), ok()],
+        [write(path, 'deux'), ok()],
+        [read(path), ok('deux')],
+      ];
+    },
+    after: ({ folder }) => expect(fs.readdirSync(folder)).toEqual([`${'é'.repeat(100)}${'z'.repeat(50)}.json`]),
   },
   {
     name: 'writing over a folder fails on opening it',

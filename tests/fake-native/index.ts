@@ -301,7 +301,7 @@ export class FakeNative {
         const target = this.resolve(path, true);
         if (target.includes('\0')) return false;
         try {
-          fs.statSync(target);
+          fs.statSync(systemPath(target, path));
           return true;
         } catch {
           return false;
@@ -313,7 +313,7 @@ export class FakeNative {
         if (target.includes('\0')) throw `failed to open file at path: ${path} with error: ${NUL_PATH}`;
         let fd: number;
         try {
-          fd = fs.openSync(target, 'r');
+          fd = fs.openSync(systemPath(target, path), 'r');
         } catch (e) {
           throw `failed to open file at path: ${path} with error: ${systemErrorText(e)}`;
         }
@@ -342,7 +342,7 @@ export class FakeNative {
         if (target.includes('\0')) throw `failed to open file at path: ${path} with error: ${NUL_PATH}`;
         let fd: number;
         try {
-          fd = fs.openSync(target, 'w');
+          fd = fs.openSync(systemPath(target, path), 'w');
         } catch (e) {
           throw `failed to open file at path: ${path} with error: ${systemErrorText(e)}`;
         }
@@ -362,7 +362,7 @@ export class FakeNative {
         if (target.includes('\0')) throw `failed to get metadata of path: ${path} with error: ${NUL_PATH}`;
         let stat: fs.Stats;
         try {
-          stat = fs.lstatSync(target);
+          stat = fs.lstatSync(systemPath(target, path));
         } catch (e) {
           throw `failed to get metadata of path: ${path} with error: ${systemErrorText(e)}`;
         }
@@ -526,6 +526,21 @@ function readOptions(options: unknown): { text: string } | null {
     }
   }
   return null;
+}
+
+/**
+ * What the system calls get: the resolved path with what followed the last named component of
+ * the path as sent, since "a.json/" is no file for the system (only slashes: "/"; a "."
+ * component among them: "/.").
+ */
+function systemPath(resolved: string, sent: string): string {
+  let mark = '';
+  for (let rest = sent; rest !== ''; rest = rest.slice(0, -1)) {
+    if (rest.endsWith('/')) mark ||= '/';
+    else if (rest === '.' || rest.endsWith('/.')) mark = '/.';
+    else break;
+  }
+  return resolved === '/' ? resolved : resolved + mark;
 }
 
 function components(path: string): string[] {

@@ -4,9 +4,13 @@
 #include <gio/gunixinputstream.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/gobject_ptr.h"
 
@@ -195,6 +199,52 @@ TEST(body_reader_test, a_failed_read_becomes_the_unreadable_call_answer) {
     EXPECT_EQ(std::string(answer.body.begin(), answer.body.end()),
               "reading the request body failed: injected read failure")
         << good;
+  }
+}
+
+// A long body of unknown length is joined on a thread of its own. When none can be started
+// (the system is out of threads, or of memory for one), the call is still answered, once,
+// with the whole body.
+TEST(body_reader_test, a_join_whose_thread_cannot_start_still_answers_once) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;  // how starting the thread fails; empty: it starts
+  } cases[] = {
+      {"no_thread", [] { throw std::system_error(EAGAIN, std::generic_category()); }},
+      {"no_memory", [] { throw std::bad_alloc(); }},
+      {"started", {}},
+  };
+  const Bytes data = pattern(9 * kBodyChunk + 5);
+  for (const Case& c : cases) {
+    int starts = 0;
+    StartThread start = [&](std::function<void()> work) {
+      ++starts;
+      if (c.fail) c.fail();
+      start_detached_thread(std::move(work));
+    };
+    auto stream = memory_stream(data);
+    int answers = 0;
+    std::optional<std::variant<Bytes, channel::HttpAnswer>> got;
+    read_call_body_async(
+        stream.get(), std::nullopt,
+        [&](auto r) {
+          ++answers;
+          got = std::move(r);
+        },
+        start);
+    // Bounded, so that a call never answered fails here instead of hanging the run.
+    bool gave_up = false;
+    const guint guard = g_timeout_add_seconds(
+        60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+        &gave_up);
+    spin_until([&] { return got.has_value() || gave_up; });
+    if (!gave_up) g_source_remove(guard);
+    ASSERT_TRUE(got.has_value()) << c.name << ": never answered";
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(starts, 1) << c.name;
+    EXPECT_EQ(answers, 1) << c.name;
+    ASSERT_TRUE(std::holds_alternative<Bytes>(*got)) << c.name;
+    EXPECT_EQ(std::get<Bytes>(*got), data) << c.name;
   }
 }
 

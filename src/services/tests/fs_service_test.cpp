@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "core/testing/fake_host.h"
+#include "orlune/context/text.h"
 #include "services/fs_paths.h"
 #include "test_support.h"
 
@@ -45,6 +46,7 @@ struct FaultySys : Sys {
   int dir_open_errno = 0;          // opening a folder fails
   int dir_fsync_errno = 0;         // syncing a folder fails
   std::function<void()> on_write;  // runs before every write
+  long name_max = 0;               // what pathconf answers for _PC_NAME_MAX; 0: the system's
 
   // What the write did to the folder, in order: "rename <to>" and "sync-dir <folder>".
   std::vector<std::string> log() {
@@ -64,7 +66,10 @@ struct FaultySys : Sys {
     const int fd = Sys::open(path, flags, mode);
     std::lock_guard lock(mutex);
     if (fd >= 0 && (flags & O_DIRECTORY)) folders_[fd] = path;
-    if (fd >= 0 && std::string_view(path).find(".tmp") != std::string_view::npos) temps_[fd] = path;
+    if (fd >= 0 && std::string_view(path).find(".tmp") != std::string_view::npos) {
+      temps_[fd] = path;
+      temps_opened_.emplace_back(path);
+    }
     return fd;
   }
   int close(int fd) override {
@@ -134,6 +139,15 @@ struct FaultySys : Sys {
     if (rc == 0) log_.push_back("rename " + std::string(to));
     return rc;
   }
+  long pathconf(const char* path, int name) override {
+    if (name == _PC_NAME_MAX && name_max != 0) return name_max;
+    return Sys::pathconf(path, name);
+  }
+  // The temporaries this write opened, in order.
+  std::vector<std::string> temps_opened() {
+    std::lock_guard lock(mutex);
+    return temps_opened_;
+  }
   int unlink(const char* path) override {
     // The write's own clean-up of its temporary file is never the injected failure.
     if (unlink_errno && std::string_view(path).find(".tmp") == std::string_view::npos) {
@@ -146,7 +160,7 @@ struct FaultySys : Sys {
  private:
   std::mutex mutex;
   std::map<int, std::string> folders_, temps_;
-  std::vector<std::string> log_;
+  std::vector<std::string> log_, temps_opened_;
 };
 
 class fs_service_test : public ::testing::Test {
@@ -701,6 +715,81 @@ INSTANTIATE_TEST_SUITE_P(cases, fs_write_mode_test,
                                            ModeCase{"plain", 0644, 0644, 0644}),
                          ParamName());
 
+// --- Long names
+// -----------------------------------------------------------------------------------
+
+// A name of `size` bytes ending in ".json", made of `unit` repeated.
+std::string long_name(std::size_t size, std::string_view unit = "a") {
+  std::string name;
+  while (name.size() + unit.size() + 5 <= size) name += unit;
+  name.append(size - 5 - name.size(), 'z');
+  return name + ".json";
+}
+
+// The temporary beside a file of any name the folder takes fits the folder too: today's form
+// while it fits, else a shortened one. Either is hidden and unique to its write.
+struct LongNameCase {
+  const char* name;
+  std::string file;
+  long name_max;  // what the folder answers; 0: the file system's own (255 here)
+  bool shortened;
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+
+class fs_long_name_test : public fs_service_test,
+                          public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(fs_long_name_test, saves_and_reads_back) {
+  const auto& c = GetParam();
+  const std::string path = proj / c.file;
+  const std::size_t longest = c.name_max > 0 ? static_cast<std::size_t>(c.name_max) : 255;
+  sys.name_max = c.name_max;
+  pick(proj);
+  for (const char* text : {"first", "second"}) {  // a new file, then one replaced
+    const Outcome saved = write(path, text);
+    ASSERT_FALSE(saved.is_error()) << error_of(saved);
+    EXPECT_EQ(text_of_bytes(read(path)), text);
+  }
+  EXPECT_EQ(entries(proj), std::vector<std::string>{c.file});
+
+  const std::vector<std::string> temps = sys.temps_opened();
+  ASSERT_EQ(temps.size(), 2u);
+  EXPECT_NE(temps[0], temps[1]) << "unique to its write";
+  for (const std::string& temp : temps) {
+    ASSERT_EQ(split_parent(temp).first, proj);
+    const std::string entry = split_parent(temp).second;
+    EXPECT_LE(entry.size(), longest) << entry;
+    if (!c.shortened) {
+      EXPECT_EQ(entry.substr(0, c.file.size() + 2), "." + c.file + ".");
+      EXPECT_TRUE(
+          std::regex_match(entry.substr(c.file.size() + 2), std::regex("[0-9a-f]{16}\\.tmp")))
+          << entry;
+      continue;
+    }
+    // "." + the start of the name, whole characters only + "." + 16 hex + "-" + 16 hex + ".tmp"
+    EXPECT_GE(entry.size(), longest - 3) << "as much of the name as fits: " << entry;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(entry, m, std::regex("\\.(.*)\\.[0-9a-f]{16}-[0-9a-f]{16}\\.tmp")))
+        << entry;
+    EXPECT_EQ(c.file.substr(0, static_cast<std::size_t>(m[1].length())), m[1].str());
+    EXPECT_TRUE(context::is_valid_utf8(m[1].str())) << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, fs_long_name_test,
+    ::testing::Values(LongNameCase{"short", "zones.config.json", 0, false},
+                      LongNameCase{"longest_in_todays_form", long_name(233), 0, false},
+                      LongNameCase{"one_byte_more", long_name(234), 0, true},
+                      LongNameCase{"bytes_240", long_name(240), 0, true},
+                      LongNameCase{"bytes_255", long_name(255), 0, true},
+                      LongNameCase{"cut_inside_a_character", "x" + long_name(239, "\xC3\xA9"), 0,
+                                   true},
+                      LongNameCase{"folder_of_shorter_names", long_name(90), 100, true},
+                      LongNameCase{"limit_unknown", long_name(240), -1, true}),
+    ParamName());
+
 // --- Full and read-only disks --------------------------------------------------------------------
 
 enum class Step { open_temp, write, fsync, close, rename, sync_dir };
@@ -709,6 +798,7 @@ struct DiskFault {
   std::string name;
   Step step;
   int err;
+  std::string file;  // the file saved: a usual name, or one whose temporary is shortened
 };
 
 void PrintTo(const DiskFault& c, std::ostream* os) { *os << c.name; }
@@ -718,10 +808,14 @@ std::vector<DiskFault> disk_faults() {
       {"open_temp", Step::open_temp}, {"write", Step::write},   {"fsync", Step::fsync},
       {"close", Step::close},         {"rename", Step::rename}, {"sync_dir", Step::sync_dir}};
   const std::pair<const char*, int> errors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EROFS", EROFS}};
+  const std::pair<const char*, std::string> files[] = {{"", "zones.config.json"},
+                                                       {"_long_name", long_name(250)}};
   std::vector<DiskFault> out;
-  for (auto [step_name, step] : steps) {
-    for (auto [err_name, err] : errors)
-      out.push_back({std::string(step_name) + "_" + err_name, step, err});
+  for (const auto& [file_name, file] : files) {
+    for (auto [step_name, step] : steps) {
+      for (auto [err_name, err] : errors)
+        out.push_back({std::string(step_name) + "_" + err_name + file_name, step, err, file});
+    }
   }
   return out;
 }
@@ -762,9 +856,9 @@ class fs_disk_fault_test : public fs_service_test, public ::testing::WithParamIn
 TEST_P(fs_disk_fault_test, a_replace_write_fails_with_the_system_error_and_keeps_the_old_bytes) {
   const auto& c = GetParam();
   const std::string old_bytes = std::string("{\n  \"zones\": []\n}\xC3\xA9\0tail", 24);
-  write_file(proj / "zones.config.json", old_bytes);
+  write_file(proj / c.file, old_bytes);
   pick(proj);
-  const std::string path = proj / "zones.config.json";
+  const std::string path = proj / c.file;
   const std::string new_text(50000, 'n');
 
   inject(c.step, c.err);
@@ -773,12 +867,12 @@ TEST_P(fs_disk_fault_test, a_replace_write_fails_with_the_system_error_and_keeps
   EXPECT_EQ(error_of(write(path, new_text)), what + path + " with error: " + os_error_text(c.err));
   // Once renamed the new bytes are in place; only the folder's sync failed after that.
   EXPECT_EQ(read_file(path), c.step == Step::sync_dir ? new_text : old_bytes);
-  EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
+  EXPECT_EQ(entries(proj), std::vector<std::string>{c.file});
 
   clear();
   EXPECT_EQ(json_of(write(path, "next")), nullptr);
   EXPECT_EQ(read_file(path), "next");
-  EXPECT_EQ(entries(proj), std::vector<std::string>{"zones.config.json"});
+  EXPECT_EQ(entries(proj), std::vector<std::string>{c.file});
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, fs_disk_fault_test, ::testing::ValuesIn(disk_faults()),
@@ -823,6 +917,52 @@ TEST_F(fs_service_test, a_save_removes_what_a_killed_save_of_the_same_file_left)
   std::vector<std::string> expected = kept;
   expected.push_back("zone.json");
   std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(proj), expected);
+}
+
+TEST_F(fs_service_test, a_save_removes_a_killed_saves_leftover_of_a_long_name_and_no_other) {
+  // Two names too long for today's form that share the part of them the shortened form keeps.
+  const std::string a = long_name(240), b = long_name(239) + "x";
+  ASSERT_EQ(a.size(), b.size());
+  pick(proj);
+  // The form each one's temporaries take, learnt from a save of each: all but the unique digits.
+  auto stem_of = [&](const std::string& name) -> std::optional<std::string> {
+    const Outcome saved = write(proj / name, "old");
+    if (saved.is_error()) return std::nullopt;
+    const std::string temp = split_parent(sys.temps_opened().back()).second;
+    return temp.substr(0, temp.size() - std::string_view("0123456789abcdef.tmp").size());
+  };
+  const auto saved_a = stem_of(a), saved_b = stem_of(b);
+  ASSERT_TRUE(saved_a && saved_b) << "both names save";
+  const std::string &stem_a = *saved_a, &stem_b = *saved_b;
+  ASSERT_NE(stem_a, stem_b);
+  const std::string kept_part = stem_a.substr(0, stem_a.size() - 17);  // "." + the start + "."
+  ASSERT_EQ(kept_part, stem_b.substr(0, stem_b.size() - 17));
+
+  const std::vector<std::string> killed_a = {stem_a + "0123456789abcdef.tmp",
+                                             stem_a + "fedcba9876543210.tmp"};
+  const std::vector<std::string> kept = {
+      stem_b + "0123456789abcdef.tmp",                   // the other long name's
+      stem_a + "0123456789abcde.tmp",                    // 15 digits
+      stem_a + "0123456789ABCDEF.tmp",                   // not lowercase
+      stem_a + "0123456789abcdef.bak",                   // another ending
+      stem_a.substr(1) + "0123456789abcdef.tmp",         // not hidden
+      kept_part + stem_a.substr(kept_part.size(), 16) +  // today's form of the file named
+          ".0123456789abcdef.tmp",                       // as the kept part and the hash
+  };
+  for (const auto& name : killed_a) write_file(proj / name, "killed");
+  for (const auto& name : kept) write_file(proj / name, "kept");
+  ASSERT_EQ(entries(proj).size(), 2 + killed_a.size() + kept.size()) << "every name fits";
+  ASSERT_EQ(json_of(write(proj / a, "new")), nullptr);
+  std::vector<std::string> expected = kept;
+  expected.push_back(a);
+  expected.push_back(b);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(proj), expected);
+  EXPECT_EQ(read_file(proj / a), "new");
+
+  ASSERT_EQ(json_of(write(proj / b, "new")), nullptr);
+  expected.erase(std::find(expected.begin(), expected.end(), kept[0]));
   EXPECT_EQ(entries(proj), expected);
 }
 
@@ -938,9 +1078,10 @@ TEST_F(fs_service_test, remove_recursive_takes_a_dropped_folder_whole_but_not_wh
 }
 
 // A path that ends in "/" (or "/.") names a folder only: the system answers "Not a directory"
-// for a file there (and "Is a directory" to an open that may create), and each command answers
-// what the system does for the path as sent. The scope test still takes the path without its
-// trailing slash.
+// for a file there (and "Is a directory" to an open that may create, unless a "." walks into
+// it), and each command answers what the system does for the path as sent. So does a link
+// whose target ends so, or steps back with ".." past a file. The scope test still takes the
+// path without its trailing slash.
 enum class At { ok, open, read, metadata, removal };
 struct Answer {
   At step;
@@ -951,6 +1092,17 @@ struct FolderOnlyCase {
   const char* path;  // below the picked folder
   bool exists;
   Answer read, write, remove;
+};
+
+// Links beside the file, by name and target.
+const std::pair<const char*, const char*> kFolderOnlyLinks[] = {
+    {"to-a-slash", "a.json/"},
+    {"to-a-slash-dot", "a.json/."},
+    {"to-to-a-slash", "to-a-slash"},
+    {"to-a-past-a", "a.json/../a.json"},
+    {"to-a-past-absent", "absent/../a.json"},
+    {"to-new-slash", "new.json/"},
+    {"to-sub-slash", "sub/"},
 };
 
 class fs_folder_only_test : public fs_service_test,
@@ -984,7 +1136,9 @@ TEST_P(fs_folder_only_test, each_command_answers_what_the_system_does) {
   make_dir(proj / "sub");
   make_link(proj / "a.json", proj / "to-a");
   make_link(proj / "sub", proj / "to-sub");
-  pick(proj);
+  for (const auto& [link, target] : kFolderOnlyLinks) make_link(target, proj / link);
+  pick(proj, /*recursive=*/true);  // so that a path below a file reaches the system
+  const std::vector<std::string> before = entries(proj);
   const std::string path = proj / c.path;
   // What is there before any command, by the name without its trailing slashes and dots.
   std::string bare = path;
@@ -1004,10 +1158,13 @@ TEST_P(fs_folder_only_test, each_command_answers_what_the_system_does) {
   EXPECT_EQ(read_file(proj / "a.json"),
             c.write.step == At::ok && bare == proj / "a.json" ? "B" : "A");
   EXPECT_EQ(present(bare), was_there) << "a failed write creates nothing";
-  EXPECT_EQ(entries(proj), (std::vector<std::string>{"a.json", "sub", "to-a", "to-sub"}));
+  EXPECT_EQ(entries(proj), before);
 
   EXPECT_EQ(answer(remove(path)), text("remove", path, c.remove));
   EXPECT_EQ(present(bare), was_there && c.remove.step != At::ok);
+  if (bare != proj / "a.json") {
+    EXPECT_EQ(read_file(proj / "a.json"), "A") << "only the entry named is removed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1030,7 +1187,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a.json/.",
                        false,
                        {At::open, ENOTDIR},
-                       {At::open, EISDIR},
+                       {At::open, ENOTDIR},
                        {At::metadata, ENOTDIR}},
         FolderOnlyCase{"link_to_file_slash",
                        "to-a/",
@@ -1056,8 +1213,86 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        {At::read, EISDIR},
                        {At::open, EISDIR},
-                       {At::removal, ENOTDIR}}),
+                       {At::removal, ENOTDIR}},
+        FolderOnlyCase{"below_a_file",
+                       "a.json/x",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, ENOTDIR},
+                       {At::metadata, ENOTDIR}},
+        // A link's target read as the system reads it; removing the link removes only it.
+        FolderOnlyCase{"link_to_file_slash_target",
+                       "to-a-slash",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::ok}},
+        FolderOnlyCase{"link_to_file_slash_dot_target",
+                       "to-a-slash-dot",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, ENOTDIR},
+                       {At::ok}},
+        FolderOnlyCase{"link_to_such_a_link",
+                       "to-to-a-slash",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::ok}},
+        FolderOnlyCase{"link_to_file_slash_target_slash",
+                       "to-a-slash/",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, EISDIR},
+                       {At::metadata, ENOTDIR}},
+        FolderOnlyCase{"link_stepping_back_past_a_file",
+                       "to-a-past-a",
+                       false,
+                       {At::open, ENOTDIR},
+                       {At::open, ENOTDIR},
+                       {At::ok}},
+        FolderOnlyCase{"link_stepping_back_past_an_absent_name",
+                       "to-a-past-absent",
+                       false,
+                       {At::open, ENOENT},
+                       {At::open, ENOENT},
+                       {At::ok}},
+        FolderOnlyCase{"link_to_absent_slash_target",
+                       "to-new-slash",
+                       false,
+                       {At::open, ENOENT},
+                       {At::open, EISDIR},
+                       {At::ok}},
+        FolderOnlyCase{"link_to_folder_slash_target",
+                       "to-sub-slash",
+                       true,
+                       {At::read, EISDIR},
+                       {At::open, EISDIR},
+                       {At::ok}}),
     ParamName());
+
+void PrintTo(const FolderOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+// Where a link's ".." past a file stops the system, the scope judges that place and the path as
+// read without the stop: a call reaches neither beyond the scope.
+TEST_F(fs_service_test, a_link_stepping_back_past_a_file_stays_within_the_scope) {
+  write_file(proj / "a.json", "A");
+  write_file(proj / "b.json", "B");
+  write_file(tmp / "outside.json", "O");
+  make_link("a.json/../../outside.json", proj / "to-outside");
+  make_link("a.json/../b.json", proj / "to-b");
+  pick(proj);
+  EXPECT_EQ(error_of(read(proj / "to-outside")), "forbidden path: " + (proj / "to-outside"));
+  EXPECT_EQ(error_of(read(proj / "to-b")), "failed to open file at path: " + (proj / "to-b") +
+                                               " with error: Not a directory (os error 20)");
+
+  // Only b.json reachable: the system would have to look at a.json to answer.
+  auto narrow = std::make_shared<FileScope>(sys);
+  FsService only_b(host, narrow, sys);
+  narrow->allow_file(proj / "b.json");
+  auto call = json_call("read_text_file", {{"path", proj / "to-b"}});
+  EXPECT_EQ(error_of(only_b.read_text_file(call)), "forbidden path: " + (proj / "to-b"));
+}
 
 TEST_F(fs_service_test, remove_recursive_failures_name_the_folder) {
   const std::string drop = tmp / "dropped";
