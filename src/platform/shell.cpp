@@ -40,6 +40,8 @@ constexpr std::size_t kMaxParkedCalls = 64;
 // Calls after which an idle moment returns the allocator's freed memory to the system.
 constexpr std::size_t kTrimAfterCalls = 1000;
 constexpr guint kQuietMs = 500;
+// How a parked call is finished once its page is gone; nobody reads it.
+constexpr const char* kPageGone = "the page that made the call is gone";
 // What the page hears when a close is asked for while the guard is armed.
 constexpr const char* kCloseRequestedScript =
     "window.dispatchEvent(new Event('orlune-close-requested'));";
@@ -125,6 +127,8 @@ class OwnedReply {
   ~OwnedReply() {
     if (reply_) webkit_script_message_reply_unref(reply_);
   }
+  // Settles the message with an error, for the engine's sake: its page is gone.
+  void fail(const char* text) { webkit_script_message_reply_return_error_message(reply_, text); }
   void send(const std::string& text) {
     auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(js_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, v.get());
@@ -252,6 +256,7 @@ struct Platform::Impl final : FolderPicker, UriLauncher, WindowControl {
   void page_gone();
   void release_page_calls();
   void call_answered();
+  void schedule_trim();
   void on_asset_request(WebKitURISchemeRequest* request);
   void on_ipc_request(WebKitURISchemeRequest* request);
   void on_ipc_call(GObjectPtr<WebKitURISchemeRequest> request, channel::HttpRequest http);
@@ -494,14 +499,27 @@ void Platform::Impl::page_gone() {
   release_page_calls();
 }
 
+// Finished, not just let go: the engine keeps an unfinished request's record (about 10 kB) for
+// as long as it lives. The memory freed then goes back as after a burst of answers.
 void Platform::Impl::release_page_calls() {
-  requests.page_gone();
-  replies.page_gone();
+  std::size_t released = requests.page_gone([](GObjectPtr<WebKitURISchemeRequest> request) {
+    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, kPageGone);
+    webkit_uri_scheme_request_finish_error(request.get(), err);
+    g_error_free(err);
+  });
+  released += replies.page_gone([](OwnedReply reply) { reply.fail(kPageGone); });
+  if (released == 0) return;
+  last_answer_us = g_get_monotonic_time();
+  schedule_trim();
 }
 
 void Platform::Impl::call_answered() {
   last_answer_us = g_get_monotonic_time();
-  if (!burst.answered(requests.waiting() + replies.waiting()) || trim_scheduled) return;
+  if (burst.answered(requests.waiting() + replies.waiting())) schedule_trim();
+}
+
+void Platform::Impl::schedule_trim() {
+  if (trim_scheduled) return;
   trim_scheduled = true;
   // Once no call has been answered for half a second, below the engine's own work: a burst often
   // comes in waves, and the engine lets go of a call's objects only after its answer.
