@@ -54,7 +54,7 @@ TEST(call_book_test, a_new_page_finishes_every_parked_call_and_only_those) {
   const auto running = book.open(handle("write_text_file"));
 
   std::vector<std::string> finished;
-  EXPECT_EQ(book.page_gone([&](Handle h) { finished.push_back(*h); }), 2u);
+  EXPECT_EQ(book.page_gone([&](const Handle& h) { finished.push_back(*h); }), 2u);
   EXPECT_EQ(finished, (std::vector<std::string>{"wrong key", "wrong key again"}));
   EXPECT_EQ(book.parked(), 0u);
   EXPECT_TRUE(parked.expired());
@@ -62,7 +62,7 @@ TEST(call_book_test, a_new_page_finishes_every_parked_call_and_only_those) {
   EXPECT_EQ(book.waiting(), 1u);
   EXPECT_TRUE(book.answer(running));
 
-  EXPECT_EQ(book.page_gone([&](Handle h) { finished.push_back(*h); }), 0u);
+  EXPECT_EQ(book.page_gone([&](const Handle& h) { finished.push_back(*h); }), 0u);
   EXPECT_EQ(finished.size(), 2u);
 }
 
