@@ -46,9 +46,8 @@ GtkWidget* new_folder_dialog(const FolderDialogOptions& options, GtkWindow* pare
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   if (!dialog) return nullptr;
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  if (options.default_path) {
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.default_path->c_str());
-  }
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog),
+                                      start_folder(options.default_path, g_get_home_dir()).c_str());
   if (options.can_create_directories) {
     gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), *options.can_create_directories);
   }

@@ -8,7 +8,8 @@
 
 namespace orlune::platform {
 
-// A modal folder chooser for `options`, transient for `parent` (may be null), not yet shown.
+// A modal folder chooser for `options`, transient for `parent` (may be null), not yet shown. It
+// opens in start_folder() (folder_choice.h).
 GtkWidget* new_folder_dialog(const FolderDialogOptions& options, GtkWindow* parent);
 
 }  // namespace orlune::platform
