@@ -22,7 +22,7 @@ std::optional<std::string> shown_folder(const FolderDialogOptions& options) {
   EXPECT_NE(dialog, nullptr);
   if (!dialog) return std::nullopt;
   gtk_widget_show(dialog);
-  const gint64 until = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  const gint64 until = g_get_monotonic_time() + gint64{5} * G_USEC_PER_SEC;
   while (!gtk_widget_get_mapped(dialog) && g_get_monotonic_time() < until)
     g_main_context_iteration(nullptr, TRUE);
   // A few more turns for the chooser's own idle work once it is on screen.
