@@ -167,6 +167,13 @@ void Platform::Impl::create_window() {
   if (!window) throw std::runtime_error("the window could not be created");
   gtk_window_set_title(GTK_WINDOW(window), w.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), w.width, w.height);
+  if (w.min_width || w.min_height) {
+    // As hints, so that the window manager holds a resize at the minimum too.
+    GdkGeometry hints{};
+    hints.min_width = w.min_width.value_or(-1);  // -1: what the view asks for
+    hints.min_height = w.min_height.value_or(-1);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
   gtk_window_set_resizable(GTK_WINDOW(window), w.resizable);
   gtk_window_set_decorated(GTK_WINDOW(window), w.decorations);
   gtk_window_set_keep_above(GTK_WINDOW(window), w.always_on_top);
