@@ -111,8 +111,10 @@ describe('calls that are never answered', () => {
 
 describe('the memory of calls that are never answered', () => {
   const CALLS = 4000;
-  // What the UI process may keep once their page is gone; it kept about 10 kB a call.
-  const KEPT_LIMIT_MB = 10;
+  // What the UI process may keep once their page is gone. It kept about 9 kB a call (36 MiB);
+  // what is left now is the allocator's, pages of its heap that still hold something long-lived
+  // made during the burst: 5 to 10 MiB, at most 14 seen, and no more after further rounds.
+  const KEPT_LIMIT_MB = 16;
   let app: AppSession;
 
   beforeAll(async () => {
