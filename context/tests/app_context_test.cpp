@@ -26,7 +26,7 @@ TEST_F(AppContextTest, identity_and_versions) {
   EXPECT_FALSE(ctx_.package_info.description.empty());
 }
 
-TEST_F(AppContextTest, one_window_with_title_and_inner_size) {
+TEST_F(AppContextTest, one_window_with_title_inner_size_and_minimum_size) {
   ASSERT_EQ(ctx_.config.app.windows.size(), 1u);
   const auto& w = window();
   EXPECT_EQ(w.label, "main");
@@ -34,6 +34,8 @@ TEST_F(AppContextTest, one_window_with_title_and_inner_size) {
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(w.width, 1200.0);
   EXPECT_EQ(w.height, 800.0);
+  EXPECT_EQ(w.minWidth, std::optional<double>(800.0));
+  EXPECT_EQ(w.minHeight, std::optional<double>(500.0));
 }
 
 // Every other setting keeps the default the window layer uses when it is left out; a table
@@ -92,8 +94,6 @@ TEST_F(AppContextTest, window_settings_left_unset) {
            Unset{"userAgent", w.userAgent.has_value()},
            Unset{"x", w.x.has_value()},
            Unset{"y", w.y.has_value()},
-           Unset{"minWidth", w.minWidth.has_value()},
-           Unset{"minHeight", w.minHeight.has_value()},
            Unset{"maxWidth", w.maxWidth.has_value()},
            Unset{"maxHeight", w.maxHeight.has_value()},
            Unset{"preventOverflow", w.preventOverflow.has_value()},

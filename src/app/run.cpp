@@ -12,6 +12,7 @@
 
 #include "app/dispatch.h"
 #include "app/seams.h"
+#include "app/window_spec.h"
 #include "channel/bridge_script.h"
 #include "channel/channel.h"
 #include "channel/invoke_key.h"
@@ -103,29 +104,6 @@ bool has_arg(int argc, char** argv, const char* arg) {
     if (std::strcmp(argv[i], arg) == 0) return true;
   }
   return false;
-}
-
-platform::WindowSpec window_spec(const context::AppContext& ctx) {
-  const context::WindowSettings& w = ctx.config.app.windows.at(0);
-  platform::WindowSpec spec;
-  spec.label = w.label;
-  spec.title = w.title;
-  spec.width = static_cast<int>(w.width);
-  spec.height = static_cast<int>(w.height);
-  spec.resizable = w.resizable;
-  spec.decorations = w.decorations;
-  spec.maximized = w.maximized;
-  spec.fullscreen = w.fullscreen;
-  spec.visible = w.visible;
-  spec.focus = w.focus;
-  spec.center = w.center;
-  spec.always_on_top = w.alwaysOnTop;
-  spec.skip_taskbar = w.skipTaskbar;
-  spec.drag_drop = w.dragDropEnabled;
-  spec.icon_rgba = ctx.default_window_icon.rgba;
-  spec.icon_width = static_cast<int>(ctx.default_window_icon.width);
-  spec.icon_height = static_cast<int>(ctx.default_window_icon.height);
-  return spec;
 }
 
 // The framework side of the application before its context exists: the launch's invoke key,

@@ -1,8 +1,10 @@
 // Bookkeeping of the calls the web view handed over: the ones waiting for their answer, and the
 // ones the channel will never answer (a wrong invoke key). Those are parked rather than
 // released, so the engine does not settle the page's call on its own; but only while their page
-// lives, and at most `max_parked` of them, oldest first out. Plain code: the handle type is the
-// platform's owner of the engine's request (any movable type in tests).
+// lives, and at most `max_parked` of them, oldest first out. Once their page is gone they are
+// finished, since the engine keeps an unfinished request's record for as long as it lives.
+// Plain code: the handle type is the platform's owner of the engine's request (any movable type
+// in tests).
 #pragma once
 
 #include <cstddef>
@@ -44,8 +46,15 @@ class CallBook {
     while (parked_.size() > max_parked_) parked_.pop_front();
   }
 
-  // The page that made the parked calls is gone (a new document, or its process ended).
-  void page_gone() { parked_.clear(); }
+  // The page that made the parked calls is gone (a new document, or its process ended): each
+  // parked handle goes to `finish`, which settles it for the engine (nobody reads the answer
+  // now), oldest first. Returns how many there were.
+  template <class Finish>
+  std::size_t page_gone(Finish&& finish) {
+    std::deque<Handle> gone = std::exchange(parked_, {});
+    for (Handle& h : gone) finish(std::move(h));
+    return gone.size();
+  }
 
   [[nodiscard]] std::size_t waiting() const { return open_.size(); }
   [[nodiscard]] std::size_t parked() const { return parked_.size(); }

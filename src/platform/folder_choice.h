@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orlune::platform {
 
@@ -15,6 +16,11 @@ inline constexpr int kDialogCancelled = -6;  // the cancel button
 // The chosen folder, or nullopt for a cancel. Only an accepted dialog with a folder chooses one:
 // Escape gives "deleted", not "cancelled", so everything but "accepted" is a cancel.
 std::optional<std::string> chosen_folder(int response, const char* filename);
+
+// The folder the dialog opens in: the one the call names, else the user's home folder. Left to
+// the toolkit it opens on its "Recent" view, where a path typed in the location bar goes nowhere
+// until another place is clicked.
+std::string start_folder(const std::optional<std::string>& default_path, std::string_view home);
 
 // The answer a test scripted for the folder picker: empty text stands for a cancel.
 std::optional<std::string> scripted_folder(std::optional<std::string> scripted);

@@ -31,6 +31,9 @@ struct WindowSpec {
   std::string title;
   int width = 800;  // inner area, logical pixels
   int height = 600;
+  // The smallest inner area the window manager and a resize may leave (unset: the toolkit's).
+  std::optional<int> min_width;
+  std::optional<int> min_height;
   bool resizable = true;
   bool decorations = true;
   bool maximized = false;

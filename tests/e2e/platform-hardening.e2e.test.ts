@@ -1,5 +1,5 @@
 // The platform layer under misuse, in the real window: calls that will never be answered are not
-// kept past their page nor beyond a fixed number, a drop with drag-and-drop off widens nothing
+// kept past their page nor beyond a fixed number, nor is their memory once the page is gone, a drop with drag-and-drop off widens nothing
 // and leaves the page in place, and a normal launch serves no inspector whatever the environment
 // says. The probe build (orlune-configurator-probe) reports the held calls through its own
 // command "probe_unanswered_calls" and honours ORLUNE_PROBE_DRAG_DROP=0.
@@ -13,6 +13,7 @@ import { inject } from 'vitest';
 import { buildDragSource, dragFiles, until, xdotool } from './desktop';
 import { APP_URL, builtExecutable, privateHomeEnv, startApp, type AppSession } from './harness';
 import { freePort } from './net';
+import { findAppPid, treeMemory } from './procs';
 
 const PROBE = resolve(process.env.ORLUNE_PROBE_EXE ?? builtExecutable('orlune-configurator-probe'));
 const SHIPPED = resolve(process.env.ORLUNE_EXE ?? builtExecutable('orlune-configurator'));
@@ -105,6 +106,62 @@ describe('calls that are never answered', () => {
     expect(new Set(seen.slice(extra))).toEqual(new Set(['pending']));
     // The page goes on working on both transports.
     expect((await app.invoke('greet', { name: 'a' })).ok).toBe(true);
+  });
+});
+
+describe('the memory of calls that are never answered', () => {
+  const CALLS = 4000;
+  // What the UI process may keep once their page is gone. It kept about 9 kB a call (36 MiB);
+  // what is left now is the allocator's, pages of its heap that still hold something long-lived
+  // made during the burst: 5 to 10 MiB, at most 14 seen, and no more after further rounds.
+  const KEPT_LIMIT_MB = 16;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    app = await startApp({ exe: PROBE });
+    await app.waitForPage();
+  });
+
+  afterAll(async () => {
+    await app?.quit();
+  });
+
+  it('goes back once their page is reloaded', async () => {
+    const pid = findAppPid(app.exe, app.home)!;
+    expect(pid).not.toBeNull();
+    const rssMb = () => treeMemory([pid]).rssKb / 1024;
+    // A reload first, so that what a new document costs is in the figure before.
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+    await new Promise((r) => setTimeout(r, 3000));
+    const before = rssMb();
+
+    await sendWrongKeyCalls(app, 'memory', CALLS, 'ipc');
+    await until('the calls held', async () => ((await heldCalls(app)) === MAX_PARKED ? true : undefined), 60_000);
+    // Some time passes with the calls held, as it would for a person: whatever the process gives
+    // back by itself meanwhile is not what the reload gives back.
+    await new Promise((r) => setTimeout(r, 2000));
+    const peak = rssMb();
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+    expect(await heldCalls(app)).toBe(0);
+    // Settled: the memory goes back half a second after the last call let go, and the engine
+    // lets go of its own records meanwhile.
+    let after = rssMb();
+    await until(
+      'the memory back',
+      async () => {
+        await new Promise((r) => setTimeout(r, 500));
+        after = rssMb();
+        return after - before < KEPT_LIMIT_MB ? true : undefined;
+      },
+      15_000,
+    ).catch(() => undefined);
+    console.log(
+      `UI process RSS with ${CALLS} wrong-key calls: before ${before.toFixed(1)} MiB, held ${peak.toFixed(1)} MiB, ` +
+        `after the reload ${after.toFixed(1)} MiB (${(after - before).toFixed(1)} MiB kept)`,
+    );
+    expect(after - before).toBeLessThan(KEPT_LIMIT_MB);
   });
 });
 

@@ -290,11 +290,9 @@ describe('the real GTK folder dialog', () => {
       await new Promise((r) => setTimeout(r, 500));
       await app.screenshot('services-folder-dialog');
 
-      // The chooser opens on "Recent", where Select stays insensitive: go to the home folder
-      // first, then type the folder's path in the location entry.
+      // The chooser opens in the home folder, so the folder's path can be typed in the location
+      // entry at once.
       xdotool('windowfocus', '--sync', dialog);
-      xdotool('key', '--clearmodifiers', 'alt+Home');
-      await new Promise((r) => setTimeout(r, 300));
       xdotool('key', '--clearmodifiers', 'ctrl+l');
       xdotool('type', '--delay', '20', proj);
       await new Promise((r) => setTimeout(r, 300));

@@ -37,6 +37,35 @@ describe('window and storage', () => {
     }
   });
 
+  it.each([
+    [400, 300, '800x500'],
+    [600, 700, '800x700'],
+    [1000, 300, '1000x500'],
+    [900, 600, '900x600'],
+  ])('ends a resize to %i x %i at %s, never below its 800 x 500 minimum', async (width, height, geometry) => {
+    const app = await startApp({ home });
+    try {
+      await app.waitForPage();
+      const pid = findAppPid(app.exe, app.home)!;
+      const id = xdotool('search', '--onlyvisible', '--pid', String(pid), '--name', '^Orlune Configurator$');
+      xdotool('windowsize', id, String(width), String(height));
+      const [w, h] = geometry.split('x').map(Number);
+      // The toolkit answers the resize it was given; what it ends at is what the page gets.
+      await app.driver
+        .wait(
+          async () =>
+            JSON.stringify(await app.driver.executeScript('return [window.innerWidth, window.innerHeight];')) ===
+            JSON.stringify([w, h]),
+          5000,
+        )
+        .catch(() => undefined);
+      expect(xdotool('getwindowgeometry', id)).toContain(`Geometry: ${geometry}`);
+      expect(await app.driver.executeScript('return [window.innerWidth, window.innerHeight];')).toEqual([w, h]);
+    } finally {
+      await app.quit();
+    }
+  });
+
   it('draws in software without a GL driver in its own process; the web process keeps its own', async () => {
     const app = await startApp({ home });
     try {

@@ -43,21 +43,27 @@ TEST(call_book_test, unanswered_calls_are_capped_oldest_first) {
   EXPECT_FALSE(last.expired());
 }
 
-TEST(call_book_test, a_new_page_releases_the_unanswered_calls_only) {
-  CallBook<Handle> book(8);
+TEST(call_book_test, a_new_page_finishes_every_parked_call_and_only_those) {
+  CallBook<Handle> book(2);
   std::weak_ptr<std::string> parked;
-  {
-    auto h = handle("wrong key");
+  for (const char* name : {"let go at the cap", "wrong key", "wrong key again"}) {
+    auto h = handle(name);
     parked = h;
     book.never_answered(book.open(std::move(h)));
   }
   const auto running = book.open(handle("write_text_file"));
-  book.page_gone();
+
+  std::vector<std::string> finished;
+  EXPECT_EQ(book.page_gone([&](const Handle& h) { finished.push_back(*h); }), 2u);
+  EXPECT_EQ(finished, (std::vector<std::string>{"wrong key", "wrong key again"}));
   EXPECT_EQ(book.parked(), 0u);
   EXPECT_TRUE(parked.expired());
   // A command that was running still delivers its answer to its request.
   EXPECT_EQ(book.waiting(), 1u);
   EXPECT_TRUE(book.answer(running));
+
+  EXPECT_EQ(book.page_gone([&](const Handle& h) { finished.push_back(*h); }), 0u);
+  EXPECT_EQ(finished.size(), 2u);
 }
 
 TEST(call_book_test, a_call_answered_before_it_was_judged_is_not_parked) {

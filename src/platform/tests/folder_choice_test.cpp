@@ -22,6 +22,22 @@ TEST(folder_choice_test, only_an_accepted_dialog_with_a_folder_chooses_it) {
   for (const auto& c : cases) EXPECT_EQ(chosen_folder(c.response, c.filename), c.chosen) << c.label;
 }
 
+TEST(folder_choice_test, the_dialog_opens_in_the_named_folder_else_in_the_home_folder) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> default_path;
+    std::string start;
+  } cases[] = {
+      {"none named", std::nullopt, "/home/u"},
+      {"an empty path", std::string(), "/home/u"},
+      {"a folder", std::string("/w/Maison"), "/w/Maison"},
+      {"the root", std::string("/"), "/"},
+      {"a name with spaces", std::string("/w/Ma maison/"), "/w/Ma maison/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(start_folder(c.default_path, "/home/u"), c.start) << c.label;
+}
+
 TEST(folder_choice_test, a_scripted_empty_answer_is_a_cancel) {
   EXPECT_EQ(scripted_folder(std::string("/w/projet")), "/w/projet");
   EXPECT_EQ(scripted_folder(std::string()), std::nullopt);

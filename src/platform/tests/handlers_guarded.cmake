@@ -1,0 +1,20 @@
+# Fails when a file of src/platform/ hands a handler to GLib other than through signals.h, whose
+# helpers run every handler body inside the guard (the files that include it cannot: the raw
+# calls are poisoned there). Run by CTest with -DPLATFORM_DIR=<src/platform>.
+file(GLOB sources ${PLATFORM_DIR}/*.cpp ${PLATFORM_DIR}/*.h)
+set(found "")
+foreach(source IN LISTS sources)
+  get_filename_component(name ${source} NAME)
+  if(name STREQUAL "signals.h")
+    continue()
+  endif()
+  file(STRINGS ${source} lines REGEX "g_signal_connect|g_cclosure_new")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    list(APPEND found "${name}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "handlers connected around signals.h:\n  ${text}")
+endif()

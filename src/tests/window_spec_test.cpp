@@ -1,0 +1,42 @@
+#include "app/window_spec.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orlune {
+namespace {
+
+TEST(window_spec_test, carries_the_main_window_of_the_context) {
+  const auto spec = window_spec(context::build_app_context());
+  EXPECT_EQ(spec.label, "main");
+  EXPECT_EQ(spec.title, "Orlune Configurator");
+  EXPECT_EQ(spec.width, 1200);
+  EXPECT_EQ(spec.height, 800);
+  EXPECT_EQ(spec.min_width, std::optional<int>(800));
+  EXPECT_EQ(spec.min_height, std::optional<int>(500));
+  EXPECT_TRUE(spec.resizable);
+  EXPECT_EQ(spec.icon_rgba.size(), 4096u);
+}
+
+TEST(window_spec_test, a_minimum_is_whole_pixels_rounded_up_and_positive) {
+  struct Case {
+    std::optional<double> setting;
+    std::optional<int> minimum;
+  } cases[] = {
+      {std::nullopt, std::nullopt}, {640.0, 640},          {639.2, 640}, {0.5, 1},
+      {0.0, std::nullopt},          {-10.0, std::nullopt},
+  };
+  auto ctx = context::build_app_context();
+  for (const auto& c : cases) {
+    auto& w = ctx.config.app.windows.at(0);
+    w.minWidth = c.setting;
+    w.minHeight = c.setting;
+    const auto spec = window_spec(ctx);
+    EXPECT_EQ(spec.min_width, c.minimum) << c.setting.value_or(-1);
+    EXPECT_EQ(spec.min_height, c.minimum) << c.setting.value_or(-1);
+  }
+}
+
+}  // namespace
+}  // namespace orlune
