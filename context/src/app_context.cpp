@@ -126,8 +126,8 @@ AppContext build_app_context() {
   window.url = "index.html";
   window.width = 1200.0;
   window.height = 800.0;
-  // Below this the page's layout no longer holds.
-  window.minWidth = 800.0;
+  // Below this the page's layout no longer holds (the header's actions with the issue panel open).
+  window.minWidth = 1100.0;
   window.minHeight = 500.0;
   window.title = "Orlune Configurator";
   config.app.windows.push_back(std::move(window));

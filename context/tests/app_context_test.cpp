@@ -34,7 +34,7 @@ TEST_F(AppContextTest, one_window_with_title_inner_size_and_minimum_size) {
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(w.width, 1200.0);
   EXPECT_EQ(w.height, 800.0);
-  EXPECT_EQ(w.minWidth, std::optional<double>(800.0));
+  EXPECT_EQ(w.minWidth, std::optional<double>(1100.0));
   EXPECT_EQ(w.minHeight, std::optional<double>(500.0));
 }
 

@@ -13,7 +13,7 @@ TEST(window_spec_test, carries_the_main_window_of_the_context) {
   EXPECT_EQ(spec.title, "Orlune Configurator");
   EXPECT_EQ(spec.width, 1200);
   EXPECT_EQ(spec.height, 800);
-  EXPECT_EQ(spec.min_width, std::optional<int>(800));
+  EXPECT_EQ(spec.min_width, std::optional<int>(1100));
   EXPECT_EQ(spec.min_height, std::optional<int>(500));
   EXPECT_TRUE(spec.resizable);
   EXPECT_EQ(spec.icon_rgba.size(), 4096u);

@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
 import { labelled } from './page';
 
-/** The smallest window in which the whole layout holds, issue panel open, French texts. */
+/** The smallest window in which the whole layout holds, issue panel open, French texts: the window's minimum. */
 export const SMALLEST_WINDOW = { width: 1100, height: 500 } as const;
 
 const root = join(tmpdir(), `orlune-e2e-layout-${process.pid}`);
@@ -39,13 +39,14 @@ async function clickText(css: string, text: string) {
   await el.click();
 }
 
-async function resize(width: number, height: number) {
+/** Resizes the window; `ends` is where it stops when that is not the size asked for. */
+async function resize(width: number, height: number, ends: { width: number; height: number } = { width, height }) {
   const rect = await app.driver.manage().window().getRect();
   await app.driver
     .manage()
     .window()
     .setRect({ ...rect, width, height });
-  await until('return innerWidth === arguments[0] && innerHeight === arguments[1]', width, height);
+  await until('return innerWidth === arguments[0] && innerHeight === arguments[1]', ends.width, ends.height);
   // Two frames, so that layout and paint have followed the new size.
   await app.driver.executeAsyncScript(
     'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));',
@@ -237,8 +238,9 @@ describe('the header', () => {
     await shot('layout-1200x800-issues-closed');
   });
 
-  it(`holds at ${SMALLEST_WINDOW.width} x ${SMALLEST_WINDOW.height}, the smallest size it needs`, async () => {
-    await resize(SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
+  it(`holds at ${SMALLEST_WINDOW.width} x ${SMALLEST_WINDOW.height}, the smallest size the window allows`, async () => {
+    // Asked for less, the window stops at its minimum.
+    await resize(800, 400, SMALLEST_WINDOW);
     await showIssuePanel(true);
     const report = await layout();
     expectHolds(report, true, UNSAVED_ACTIONS);

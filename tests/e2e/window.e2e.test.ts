@@ -38,11 +38,11 @@ describe('window and storage', () => {
   });
 
   it.each([
-    [400, 300, '800x500'],
-    [600, 700, '800x700'],
-    [1000, 300, '1000x500'],
-    [900, 600, '900x600'],
-  ])('ends a resize to %i x %i at %s, never below its 800 x 500 minimum', async (width, height, geometry) => {
+    [400, 300, '1100x500'],
+    [600, 700, '1100x700'],
+    [1300, 300, '1300x500'],
+    [1150, 600, '1150x600'],
+  ])('ends a resize to %i x %i at %s, never below its 1100 x 500 minimum', async (width, height, geometry) => {
     const app = await startApp({ home });
     try {
       await app.waitForPage();
