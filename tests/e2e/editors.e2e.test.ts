@@ -8,32 +8,15 @@ import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
-import { COLOUR_OF, labelled } from './page';
+import { COLOUR_OF, labelled, pageActions } from './page';
 
 const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-editors-'));
 let app: AppSession;
 
-function script<T>(body: string, ...args: unknown[]): Promise<T> {
-  return app.driver.executeScript(body, ...args) as Promise<T>;
-}
+const { script, until, clickText } = pageActions(() => app.driver);
 
 async function launch() {
   app = await startInFrench(folder);
-}
-
-async function until(body: string, ...args: unknown[]) {
-  await app.driver.wait(() => script<boolean>(body, ...args), 15_000, `waiting for: ${body}`);
-}
-
-/** Clicks, with a real pointer, the first element matching css whose text holds text. */
-async function clickText(css: string, text: string) {
-  const el = await script<WebElement | null>(
-    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
-    css,
-    text,
-  );
-  if (!el) throw new Error(`nothing matches ${css} with "${text}"`);
-  await el.click();
 }
 
 async function openCategory(label: string) {

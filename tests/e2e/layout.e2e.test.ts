@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
-import { labelled } from './page';
+import { labelled, pageActions } from './page';
 
 /** The smallest window in which the whole layout holds, issue panel open, French texts: the window's minimum. */
 export const SMALLEST_WINDOW = { width: 1100, height: 500 } as const;
@@ -21,23 +21,7 @@ const folder = join(root, 'installation-domotique-de-la-residence-principale', '
 const zoneName = 'Salon principal du rez-de-chaussée, côté jardin';
 let app: AppSession;
 
-function script<T>(body: string, ...args: unknown[]): Promise<T> {
-  return app.driver.executeScript(body, ...args) as Promise<T>;
-}
-
-async function until(body: string, ...args: unknown[]) {
-  await app.driver.wait(() => script<boolean>(body, ...args), 15_000, `waiting for: ${body}`);
-}
-
-async function clickText(css: string, text: string) {
-  const el = await script<WebElement | null>(
-    'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
-    css,
-    text,
-  );
-  if (!el) throw new Error(`nothing matches ${css} with "${text}"`);
-  await el.click();
-}
+const { script, until, clickText } = pageActions(() => app.driver);
 
 /** Resizes the window; `ends` is where it stops when that is not the size asked for. */
 async function resize(width: number, height: number, ends: { width: number; height: number } = { width, height }) {

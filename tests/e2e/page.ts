@@ -20,3 +20,26 @@ export async function labelled(driver: WebDriver, caption: string, within = 'bod
   if (!control) throw new Error(`no field labelled "${caption}" in ${within}`);
   return control;
 }
+
+/**
+ * Script, wait and click helpers over the driver of the session of the moment (`driver` is asked
+ * at each call: a test file starts its application again between tests).
+ */
+export function pageActions(driver: () => WebDriver) {
+  const script = <T>(body: string, ...args: unknown[]): Promise<T> =>
+    driver().executeScript(body, ...args) as Promise<T>;
+  const until = async (body: string, ...args: unknown[]): Promise<void> => {
+    await driver().wait(() => script<boolean>(body, ...args), 15_000, `waiting for: ${body}`);
+  };
+  /** Clicks, with a real pointer, the first element matching css whose text holds text. */
+  const clickText = async (css: string, text: string): Promise<void> => {
+    const el = await script<WebElement | null>(
+      'return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1])) ?? null',
+      css,
+      text,
+    );
+    if (!el) throw new Error(`nothing matches ${css} with "${text}"`);
+    await el.click();
+  };
+  return { script, until, clickText };
+}

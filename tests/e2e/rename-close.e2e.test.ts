@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startInFrench, type AppSession } from './harness';
-import { labelled } from './page';
+import { labelled, pageActions } from './page';
 
 const folder = mkdtempSync(join(tmpdir(), 'orlune-e2e-rename-'));
 const LIST = JSON.stringify(
@@ -25,13 +25,7 @@ const zoneText = (id: number, room: string) =>
 
 let app: AppSession;
 
-function script<T>(body: string, ...args: unknown[]): Promise<T> {
-  return app.driver.executeScript(body, ...args) as Promise<T>;
-}
-
-async function until(body: string, ...args: unknown[]) {
-  await app.driver.wait(() => script<boolean>(body, ...args), 15_000, `waiting for: ${body}`);
-}
+const { script, until } = pageActions(() => app.driver);
 
 /** Starts the application on the folder and opens it on the zone list. */
 async function openProject() {

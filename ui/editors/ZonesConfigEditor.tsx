@@ -1,5 +1,5 @@
 import { memo, useCallback, useId, useMemo, useRef, useState } from 'react';
-import type { ReactNode } from 'react';
+import type { InputHTMLAttributes, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { ZonesConfigEditorProps } from './types';
 import type { ZoneEntry } from './modelTypes';
@@ -44,6 +44,39 @@ interface ZoneCardHandlers {
 const numberText = (value: unknown): string =>
   typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
 
+/** A field of the card with its reason beside it while what it holds is refused. */
+function CheckedInput({
+  caption,
+  error,
+  ...input
+}: { caption: string; error: string | undefined } & Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'id' | 'className'
+>): ReactNode {
+  const id = useId();
+  const errorId = useId();
+  const invalid = error !== undefined;
+  return (
+    <div className="form-group">
+      <label className="form-label" htmlFor={id}>
+        {caption}
+      </label>
+      <input
+        {...input}
+        id={id}
+        className={invalid ? 'form-input error' : 'form-input'}
+        aria-invalid={invalid || undefined}
+        aria-describedby={invalid ? errorId : undefined}
+      />
+      {invalid ? (
+        <span id={errorId} className="form-error">
+          {error}
+        </span>
+      ) : null}
+    </div>
+  );
+}
+
 const ZoneCard = memo(function ZoneCard({
   itemKey,
   index,
@@ -57,7 +90,6 @@ const ZoneCard = memo(function ZoneCard({
   warning,
 }: ZoneCardProps): ReactNode {
   const { t } = useTranslation();
-  const ids = { id: useId(), idUsed: useId(), name: useId(), fileTaken: useId() };
   const id = member(entry, 'id');
   const idTaken = idRepeated || clash?.id !== undefined;
   const takenFile = clash?.filename;
@@ -68,46 +100,22 @@ const ZoneCard = memo(function ZoneCard({
         {warningOpen ? null : <DeleteButton title={t('common.delete')} onAsk={() => warning.ask(warningKey)} />}
       </div>
       <div className="zone-form">
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.id}>
-            {t('form.id')}
-          </label>
-          <input
-            id={ids.id}
-            type="number"
-            className={idTaken ? 'form-input error' : 'form-input'}
-            min={1}
-            value={numberText(clash?.id ?? id)}
-            aria-invalid={idTaken || undefined}
-            aria-describedby={idTaken ? ids.idUsed : undefined}
-            onChange={(e) => handlers.update(itemKey, 'id', readIdText(e.currentTarget.value))}
-          />
-          {idTaken ? (
-            <span id={ids.idUsed} className="form-error">
-              {t('form.idUsed')}
-            </span>
-          ) : null}
-        </div>
-        <div className="form-group">
-          <label className="form-label" htmlFor={ids.name}>
-            {t('form.name')}
-          </label>
-          <input
-            id={ids.name}
-            type="text"
-            className={takenFile === undefined ? 'form-input' : 'form-input error'}
-            placeholder={t('form.namePlaceholder')}
-            value={displayText(member(entry, 'name'))}
-            aria-invalid={takenFile !== undefined || undefined}
-            aria-describedby={takenFile === undefined ? undefined : ids.fileTaken}
-            onChange={(e) => handlers.update(itemKey, 'name', e.currentTarget.value)}
-          />
-          {takenFile === undefined ? null : (
-            <span id={ids.fileTaken} className="form-error">
-              {t('form.fileTaken', { filename: takenFile })}
-            </span>
-          )}
-        </div>
+        <CheckedInput
+          caption={t('form.id')}
+          type="number"
+          min={1}
+          value={numberText(clash?.id ?? id)}
+          error={idTaken ? t('form.idUsed') : undefined}
+          onChange={(e) => handlers.update(itemKey, 'id', readIdText(e.currentTarget.value))}
+        />
+        <CheckedInput
+          caption={t('form.name')}
+          type="text"
+          placeholder={t('form.namePlaceholder')}
+          value={displayText(member(entry, 'name'))}
+          error={takenFile === undefined ? undefined : t('form.fileTaken', { filename: takenFile })}
+          onChange={(e) => handlers.update(itemKey, 'name', e.currentTarget.value)}
+        />
         <TextField
           caption={t('form.filename')}
           hint={t('form.filenameHint')}
