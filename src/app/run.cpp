@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "app/dispatch.h"
+#include "app/main_window.h"
 #include "app/seams.h"
-#include "app/window_spec.h"
 #include "channel/bridge_script.h"
 #include "channel/channel.h"
 #include "channel/invoke_key.h"
@@ -161,7 +161,7 @@ Application build_application(Builder& builder, context::AppContext& ctx, const 
 
     platform::ShellSetup& setup = app.setup;
     const context::WindowSettings& w = ctx.config.app.windows.at(0);
-    setup.window = window_spec(ctx);
+    setup.window = main_window_options(ctx);
     if (seams.drag_drop_off) setup.window.drag_drop = false;
     setup.start_url = std::string(context::kAppOrigin) + "/" + w.url;
     setup.page_scripts.push_back(bridge_script(builder.invoke_key));

@@ -112,7 +112,7 @@ int Platform::run(ShellSetup setup, std::function<void(const std::string&)> on_s
 }
 
 void Platform::Impl::create_window() {
-  const WindowSpec& w = setup.window;
+  const WindowOptions& w = setup.window;
 
   auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
       compat::persistent_data_manager(setup.data_dir.c_str(), setup.cache_dir.c_str()));

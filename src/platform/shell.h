@@ -26,7 +26,7 @@ struct AssetAnswer {
   std::vector<std::uint8_t> body;
 };
 
-struct WindowSpec {
+struct WindowOptions {
   std::string label = "main";
   std::string title;
   int width = 800;  // inner area, logical pixels
@@ -50,7 +50,7 @@ struct WindowSpec {
 };
 
 struct ShellSetup {
-  WindowSpec window;
+  WindowOptions window;
   std::string start_url;                  // "orlune://localhost/index.html"
   std::vector<std::string> page_scripts;  // bridge first, then the services' scripts
   std::function<AssetAnswer(std::string_view uri)> serve_asset;

@@ -54,19 +54,24 @@ async function fates(app: AppSession, tag: string): Promise<string[]> {
   return (await app.driver.executeScript('return window.__fates[arguments[0]];', tag)) as string[];
 }
 
-describe('calls that are never answered', () => {
-  let app: AppSession;
-
+/** The probe build, started once for the tests of one describe block: `session()` is it. */
+function probeSession(): () => AppSession {
+  let app: AppSession | undefined;
   beforeAll(async () => {
     app = await startApp({ exe: PROBE });
     await app.waitForPage();
   });
-
   afterAll(async () => {
     await app?.quit();
   });
+  return () => app!;
+}
+
+describe('calls that are never answered', () => {
+  const session = probeSession();
 
   it('are held until their page is reloaded, then released', async () => {
+    const app = session();
     expect(await heldCalls(app)).toBe(0);
     await sendWrongKeyCalls(app, 'ipc', 20, 'ipc');
     await sendWrongKeyCalls(app, 'posted', 5, 'posted');
@@ -81,6 +86,7 @@ describe('calls that are never answered', () => {
   });
 
   it('are held at most a fixed number at a time, the oldest let go first', async () => {
+    const app = session();
     const extra = 6;
     await sendWrongKeyCalls(app, 'many', MAX_PARKED + extra, 'ipc');
     await until('the calls held', async () => ((await heldCalls(app)) === MAX_PARKED ? true : undefined));
@@ -93,6 +99,7 @@ describe('calls that are never answered', () => {
   });
 
   it('let go of over the posted-message transport settle the message with nothing', async () => {
+    const app = session();
     await app.driver.navigate().refresh();
     await app.waitForPage();
     const extra = 3;
@@ -115,18 +122,10 @@ describe('the memory of calls that are never answered', () => {
   // what is left now is the allocator's, pages of its heap that still hold something long-lived
   // made during the burst: 5 to 10 MiB, at most 14 seen, and no more after further rounds.
   const KEPT_LIMIT_MB = 16;
-  let app: AppSession;
-
-  beforeAll(async () => {
-    app = await startApp({ exe: PROBE });
-    await app.waitForPage();
-  });
-
-  afterAll(async () => {
-    await app?.quit();
-  });
+  const session = probeSession();
 
   it('goes back once their page is reloaded', async () => {
+    const app = session();
     const pid = findAppPid(app.exe, app.home)!;
     expect(pid).not.toBeNull();
     const rssMb = () => treeMemory([pid]).rssKb / 1024;

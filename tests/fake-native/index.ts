@@ -207,12 +207,9 @@ export class FakeNative {
 
   /** Hold the next matching call until released, so tests can act while it is in flight. */
   hold(match: { cmd?: CommandName; path?: PathMatch } = {}): Gate {
-    let arrived!: () => void;
-    let release!: () => void;
-    const reached = new Promise<void>((resolve) => (arrived = resolve));
-    const opened = new Promise<void>((resolve) => (release = resolve));
-    this.gates.push({ ...match, arrived, opened });
-    return { reached, release };
+    const { gate, waiting } = newGate();
+    this.gates.push({ ...match, ...waiting });
+    return gate;
   }
 
   clearCalls(): void {
@@ -236,11 +233,7 @@ export class FakeNative {
       const gateIndex = this.gates.findIndex(
         (g) => (g.cmd === undefined || g.cmd === name) && matches(g.path, recordedPath),
       );
-      if (gateIndex >= 0) {
-        const [gate] = this.gates.splice(gateIndex, 1);
-        gate!.arrived();
-        await gate!.opened;
-      }
+      if (gateIndex >= 0) await passGate(this.gates.splice(gateIndex, 1)[0]!);
       for (const injection of this.injections) {
         if (injection.remaining <= 0) continue;
         if (injection.cmd !== undefined && injection.cmd !== name) continue;
@@ -262,21 +255,14 @@ export class FakeNative {
 
   /** Hold the next window command named `cmd` before it acts, until released. */
   holdWindow(cmd: WindowCall['cmd']): Gate {
-    let arrived!: () => void;
-    let release!: () => void;
-    const reached = new Promise<void>((resolve) => (arrived = resolve));
-    const opened = new Promise<void>((resolve) => (release = resolve));
-    this.windowGates.push({ cmd, arrived, opened });
-    return { reached, release };
+    const { gate, waiting } = newGate();
+    this.windowGates.push({ cmd, ...waiting });
+    return gate;
   }
 
   private async runWindow(cmd: string, args: unknown): Promise<null> {
     const gate = this.windowGates.findIndex((g) => g.cmd === cmd);
-    if (gate >= 0) {
-      const [held] = this.windowGates.splice(gate, 1);
-      held!.arrived();
-      await held!.opened;
-    }
+    if (gate >= 0) await passGate(this.windowGates.splice(gate, 1)[0]!);
     if (this.windowClosed) throw 'the window is closed';
     if (cmd === APP_COMMANDS.closeWindow) {
       this.windowCalls.push({ cmd: 'close_window' });
@@ -490,6 +476,21 @@ export class FakeNative {
 }
 
 const NUL_PATH = 'file name contained an unexpected NUL byte';
+
+/** A held command: the test's side (`gate`) and the command's (`waiting`). */
+function newGate(): { gate: Gate; waiting: { arrived: () => void; opened: Promise<void> } } {
+  let arrived!: () => void;
+  let release!: () => void;
+  const reached = new Promise<void>((resolve) => (arrived = resolve));
+  const opened = new Promise<void>((resolve) => (release = resolve));
+  return { gate: { reached, release }, waiting: { arrived, opened } };
+}
+
+/** Tells the test the command arrived, then waits for its release. */
+async function passGate(held: { arrived: () => void; opened: Promise<void> }): Promise<void> {
+  held.arrived();
+  await held.opened;
+}
 
 function isBytes(value: unknown): boolean {
   return ArrayBuffer.isView(value) || Object.prototype.toString.call(value) === '[object ArrayBuffer]';

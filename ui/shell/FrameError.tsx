@@ -2,7 +2,7 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import type { FocusEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { displayText } from '../shared';
-import { focusInMainPanel } from './focus';
+import { canTakeFocus, focusInMainPanel } from './focus';
 
 export interface FrameErrorProps {
   error: string;
@@ -34,7 +34,7 @@ export const FrameError = memo(function FrameError({ error, onDismiss }: FrameEr
       const main = node.closest<HTMLElement>('.main-panel');
       const target = before.current;
       before.current = null;
-      if (target?.isConnected && !node.contains(target) && !isDisabled(target)) target.focus();
+      if (target?.isConnected && !node.contains(target) && canTakeFocus(target)) target.focus();
       else if (main) focusInMainPanel(main, node);
     };
   }, []);
@@ -54,7 +54,3 @@ export const FrameError = memo(function FrameError({ error, onDismiss }: FrameEr
     </div>
   );
 });
-
-function isDisabled(element: HTMLElement): boolean {
-  return element.matches(':disabled') || element.closest('[inert]') !== null;
-}

@@ -1,10 +1,13 @@
 const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
 
+/** Whether focus can go to `el` now: not disabled, not in an inert part of the page. */
+export function canTakeFocus(el: HTMLElement): boolean {
+  return !el.matches(':disabled') && el.closest('[inert]') === null;
+}
+
 /** The elements under `root` that Tab reaches, in document order. */
 export function tabbableIn(root: ParentNode): HTMLElement[] {
-  return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
-    (el) => !el.matches(':disabled') && el.closest('[inert]') === null,
-  );
+  return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(canTakeFocus);
 }
 
 /**

@@ -9,6 +9,6 @@ namespace orlune {
 // The first (and only) window of `ctx`, with the context's default icon. Sizes are logical
 // pixels; a minimum that is not a whole number is rounded up, one that is not positive is left
 // unset.
-platform::WindowSpec window_spec(const context::AppContext& ctx);
+platform::WindowOptions main_window_options(const context::AppContext& ctx);
 
 }  // namespace orlune
