@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,14 +54,13 @@ struct Builder final : ServiceHost {
 
 struct ContextSlot {
   std::optional<context::AppContext> context;
-  bool inject_failure = false;
 };
 
 void* context_thread_entry(void* arg) {
   auto* slot = static_cast<ContextSlot*>(arg);
   set_current_thread_name(kContextThreadName);
   try {
-    if (slot->inject_failure) throw std::runtime_error("context creation failed (injected fault)");
+    inject_start_fault(StartFault::context);
     slot->context.emplace(context::context_thread_body());
   } catch (const std::exception& e) {
     const std::string report = fatal_report_text(kContextThreadName, e.what(),
@@ -79,15 +77,13 @@ void* context_thread_entry(void* arg) {
 // The context (configuration, embedded page, permission state) is built on a thread of its own
 // with an 8 MiB stack, as its generated tables are deep; the thread is joined at once, so it
 // never runs beside anything else. A failure there ends the process before any window exists.
-context::AppContext build_context_on_thread(const Seams& seams) {
+context::AppContext build_context_on_thread() {
   ContextSlot slot;
-  slot.inject_failure = seams.fail_context;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kContextThreadStack);
   pthread_t thread{};
-  int rc = seams.fail_thread_spawn ? EAGAIN
-                                   : pthread_create(&thread, &attr, context_thread_entry, &slot);
+  const int rc = create_context_thread(&thread, &attr, context_thread_entry, &slot);
   pthread_attr_destroy(&attr);
   if (rc != 0) fatal(std::string(kThreadSpawnFailure) + ": " + system_error_text(rc));
   pthread_join(thread, nullptr);
@@ -139,7 +135,7 @@ Application build_application(Builder& builder, context::AppContext& ctx, const 
                               bool automation) {
   Application app;
   try {
-    if (seams.fail_app_build) throw std::runtime_error("application build failed (injected fault)");
+    inject_start_fault(StartFault::app_build);
     builder.permissions = std::make_unique<context::PermissionCheck>(
         std::move(ctx.permission_state));
     app.pool = std::make_unique<LazyThreadPool>();
@@ -182,8 +178,6 @@ Application build_application(Builder& builder, context::AppContext& ctx, const 
     };
     setup.channel = app.channel.get();
     setup.automation = automation;
-    setup.fail_ipc_scheme = seams.fail_ipc_scheme;
-    setup.fail_raw_body_read = seams.fail_raw_body_read;
     setup.accelerated_compositing = seams.compositing;
     setup.data_dir = platform::user_data_dir() + "/" + ctx.config.identifier;
     setup.cache_dir = platform::user_cache_dir() + "/" + ctx.config.identifier;
@@ -235,7 +229,7 @@ void run(int argc, char** argv) {
   // The builder, context and application are never freed: the loop ends the process.
   std::unique_ptr<Builder> builder = assemble_builder(seams);
   builder->platform.keep_from_launched(std::move(rendering_env));
-  auto ctx = std::make_unique<context::AppContext>(build_context_on_thread(seams));
+  auto ctx = std::make_unique<context::AppContext>(build_context_on_thread());
   Application app = build_application(*builder, *ctx, seams, automation);
   open_display(*builder, argc, argv);
   run_event_loop(*builder, app);

@@ -1,20 +1,38 @@
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "app/seams.h"
 
 namespace orlune {
+namespace {
+
+// ORLUNE_FAULT names the one fault of the run; platform/fault_hooks_probe.cpp reads it for the
+// platform's.
+bool fault_is(const char* name) {
+  const char* fault = std::getenv("ORLUNE_FAULT");
+  return fault && std::strcmp(fault, name) == 0;
+}
+
+}  // namespace
+
+void inject_start_fault(StartFault step) {
+  if (step == StartFault::context && fault_is("context"))
+    throw std::runtime_error("context creation failed (injected fault)");
+  if (step == StartFault::app_build && fault_is("app-build"))
+    throw std::runtime_error("application build failed (injected fault)");
+}
+
+int create_context_thread(pthread_t* thread, const pthread_attr_t* attr, void* (*entry)(void*),
+                          void* arg) {
+  if (fault_is("thread-spawn")) return EAGAIN;
+  return pthread_create(thread, attr, entry, arg);
+}
 
 Seams read_seams(int argc, char** argv) {
   Seams s;
-  if (const char* f = std::getenv("ORLUNE_FAULT")) {
-    s.fail_thread_spawn = std::strcmp(f, "thread-spawn") == 0;
-    s.fail_context = std::strcmp(f, "context") == 0;
-    s.fail_app_build = std::strcmp(f, "app-build") == 0;
-    s.fail_ipc_scheme = std::strcmp(f, "ipc-scheme") == 0;
-    s.fail_raw_body_read = std::strcmp(f, "body-read") == 0;
-  }
   if (const char* c = std::getenv("ORLUNE_BENCH_COMPOSITING"))
     s.compositing = std::strcmp(c, "1") == 0;
   if (const char* d = std::getenv("ORLUNE_PROBE_DRAG_DROP"))

@@ -59,10 +59,6 @@ struct ShellSetup {
   bool accelerated_compositing = false;  // off: software rendering without a compositor
   std::string data_dir;                  // web view data (local storage ...)
   std::string cache_dir;
-  // Probe builds only: fail every request to the IPC scheme, as a blocked scheme would.
-  bool fail_ipc_scheme = false;
-  // Probe builds only: reading the body of every raw-bytes call fails, as a broken stream would.
-  bool fail_raw_body_read = false;
   // Reports the page title whenever it changes (bench runs only).
   std::function<void(std::string_view)> on_title;
 };

@@ -1,9 +1,6 @@
 // The page's calls: its own files over the app scheme, commands over the IPC scheme and as
 // posted messages, their bookkeeping until answered, and the memory they leave behind.
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
-#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +11,7 @@
 #include "channel/wire.h"
 #include "platform/body_reader.h"
 #include "platform/compat.h"
+#include "platform/fault_hooks.h"
 #include "platform/shell_impl.h"
 
 namespace orlune::platform {
@@ -136,21 +134,10 @@ void finish_http(WebKitURISchemeRequest* request, channel::HttpAnswer answer) {
                  AssetAnswer{answer.status, std::move(answer.headers), std::move(answer.body)});
 }
 
-// Probe builds only: a stream whose every read fails (reading a directory gives EISDIR).
-GInputStream* failing_stream() {
-  const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return dir >= 0 ? g_unix_input_stream_new(dir, TRUE) : nullptr;
-}
-
 }  // namespace
 
 void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
-  if (setup.fail_ipc_scheme) {
-    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "IPC scheme disabled");
-    webkit_uri_scheme_request_finish_error(request, err);
-    g_error_free(err);
-    return;
-  }
+  if (fault_hooks::refused_ipc_request(request)) return;
   channel::HttpRequest http;
   http.method = compat::request_method(request);
   http.url = webkit_uri_scheme_request_get_uri(request);
@@ -178,14 +165,7 @@ void Platform::Impl::on_ipc_request(WebKitURISchemeRequest* request) {
   // A body beyond one chunk is read in chunks from the loop, so a large write leaves the page and
   // every other call running meanwhile; calls are therefore processed when their body is
   // complete (a small one at once).
-  auto stream = GObjectPtr<GInputStream>::adopt(body);
-  if (setup.fail_raw_body_read) {
-    const std::string* type = http.headers.find("Content-Type");
-    if (type && *type == "application/octet-stream") {
-      if (GInputStream* failing = failing_stream())
-        stream = GObjectPtr<GInputStream>::adopt(failing);
-    }
-  }
+  auto stream = fault_hooks::call_body_stream(GObjectPtr<GInputStream>::adopt(body), http);
   const auto length = parse_content_length(http.headers.find("Content-Length"));
   auto pending =
       std::make_shared<std::pair<GObjectPtr<WebKitURISchemeRequest>, channel::HttpRequest>>(
