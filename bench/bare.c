@@ -4,9 +4,10 @@
  *       echoes; with --ipc the page times its calls and the program prints "BENCH_IPC {json}"
  *   bare page FOLDER                 FOLDER's page (the editor's built page) with the editor's
  *       rendering settings
- *   bare fetch [--contract DIR] [--page FOLDER] [--warmup N] [--bridge FILE]   the same calls
- *       made with fetch to a custom scheme; prints "BARE {json}" and quits. --contract: the
- *       headers the editor's page reads and the 1 MiB saved as a save keeps a file whole, in DIR;
+ *   bare fetch [--contract DIR] [--page FOLDER] [--warmup N] [--bridge FILE]   the editor's greet
+ *       and 1 MiB write-then-read made with fetch to a custom scheme; prints "BARE {json}", quits.
+ *       --contract: the headers the editor's page reads and the 1 MiB saved as a save keeps a
+ *       file whole, in DIR;
  *       --page: the calls made from FOLDER's page with the editor's rendering settings;
  *       --bridge: the greets made through the editor's bridge script (src/channel/bridge.js) to
  *       a handler that makes the editor's engine calls but none of the channel's logic.
