@@ -10,8 +10,9 @@
 #   EDITOR       editor executables (default build-release/orlune-configurator)
 #   -n RUNS      rounds (default 5); each round runs every program once, back to back
 #   --settle S   seconds from launch to the reading (default 3.5: first frame plus about 2 s)
-# Rows: floor (default settings), floor-nocomp (compositing off), page-floor (the bare program
-# serving build-release/page with the editor's rendering settings, if built), each editor.
+# Rows: floor (the bare program's echo page, default settings), floor-nocomp (compositing off),
+# page-floor (its page mode on build-release/page with the editor's rendering settings, if built),
+# each editor.
 # Needs root (page frame numbers), Xvfb, dbus-run-session, python3, gcc and the WebKitGTK headers.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -33,7 +34,8 @@ for e in "${editors[@]}"; do [ -x "$e" ] || { echo "memory-alone.sh: no executab
 
 work="$(mktemp -d /tmp/memory-alone.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-"$here/build-floor.sh" "$work/floor" >/dev/null
+"$here/build-bare.sh" "$work" >/dev/null
+bare="$work/bare"
 
 # The reading: PSS of each process of the tree, foreign engine processes left out of the counts.
 cat >"$work/alone.py" <<'EOF'
@@ -135,17 +137,13 @@ one() {   # one run: $1 label, then env assignments and the command
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
 }
 
-page_floor=""
-if [ -f "$repo/build-release/page/index.html" ]; then
-  gcc -std=c11 -O2 -Wall -o "$work/page-floor" "$here/page-floor.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
-  page_floor="$work/page-floor"
-fi
-software=(WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_GL=disable)  # what the editor sets for itself
+page="$repo/build-release/page"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-for r in $(seq 1 "$runs"); do
-  one floor "$work/floor/floor"
-  one floor-nocomp WEBKIT_DISABLE_COMPOSITING_MODE=1 "$work/floor/floor"
-  [ -n "$page_floor" ] && one page-floor "${software[@]}" PAGE_FLOOR_DIR="$repo/build-release/page" "$page_floor"
+for _ in $(seq 1 "$runs"); do
+  one floor "$bare" echo
+  one floor-nocomp WEBKIT_DISABLE_COMPOSITING_MODE=1 "$bare" echo
+  # The bare program's page mode sets the editor's rendering settings itself.
+  [ -f "$page/index.html" ] && one page-floor "$bare" page "$page"
   i=0
   for e in "${editors[@]}"; do
     one "$([ $i = 0 ] && echo editor || echo "editor$i")" "$e"

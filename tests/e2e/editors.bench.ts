@@ -10,9 +10,65 @@ import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, bench, describe } from 'vitest';
 import { emptyLight as light, fixedLabel as label } from '../../ui/model/fixtures';
-import { OVERSCAN_PX } from '../../ui/shared/windowing';
-import { FLOOR_SCRIPT, LINE_FLOOR_SCRIPT, WATCH_CHANGES, printParts, quantile, spread, sum } from './click-floors';
 import { benchCpus, startInFrench } from './harness';
+
+// In the page: watchChanges() starts counting what changes in the document, by kind and place,
+// and hands back the function that stops and says what it counted, sorted ("1x children of
+// DIV.card-window: -DIV.card, 2x text of SPAN.badge.badge-error"), so that two runs' lines can be
+// set side by side.
+const WATCH_CHANGES = `
+  const watchChanges = () => {
+    const where = (node) => {
+      const el = node.nodeType === 1 ? node : node.parentElement;
+      return el ? el.tagName + (el.classList.length ? '.' + [...el.classList].join('.') : '') : '?';
+    };
+    const own = (node) => (node.nodeType === 1 ? where(node) : '#text');
+    const nodes = (list, sign) => [...list].map((n) => sign + own(n)).join(' ');
+    const changes = new Map();
+    const count = (records) => {
+      for (const r of records) {
+        const key =
+          r.type === 'attributes' ? 'attribute ' + r.attributeName + ' of ' + where(r.target)
+          : r.type === 'characterData' ? 'text of ' + where(r.target)
+          : ['children of ' + where(r.target) + ':', nodes(r.addedNodes, '+'), nodes(r.removedNodes, '-')].filter(Boolean).join(' ');
+        changes.set(key, (changes.get(key) ?? 0) + 1);
+      }
+    };
+    const watcher = new MutationObserver(count);
+    watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    return () => {
+      count(watcher.takeRecords());
+      watcher.disconnect();
+      return [...changes].sort(([a], [b]) => (a < b ? -1 : 1)).map(([key, n]) => n + 'x ' + key).join(', ') || 'none';
+    };
+  };`;
+
+// The value at fraction q of the ascending values (0.5: the median, 1: the largest).
+const quantile = (values: readonly number[], q: number) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
+};
+const sum = (values: readonly number[]) => values.reduce((s, x) => s + x, 0);
+const spread = (values: readonly number[]) =>
+  `median ${quantile(values, 0.5).toFixed(1)} ms, p95 ${quantile(values, 0.95).toFixed(1)} ms, max ${quantile(values, 1).toFixed(1)} ms over ${values.length}`;
+
+// The clock counts whole milliseconds here: means over the clicks say more than medians.
+// `values`: per real click, delivery, listeners, wait for the frame, the frame.
+function printParts(name: string, values: readonly number[][]) {
+  const mean = (k: number) => (sum(values.map((v) => v[k]!)) / values.length).toFixed(1);
+  console.log(
+    `[real window] ${name}, real clicks, mean parts: delivery ${mean(0)} ms, listeners ${mean(1)} ms, wait for the frame ${mean(2)} ms, the frame ${mean(3)} ms (over ${values.length})`,
+  );
+  // Each with its place in the run (#1: the first click of its kind), which tells a click that
+  // follows a long scroll from the others.
+  const slowest = values
+    .map((v, i) => ({ v, i }))
+    .sort((a, b) => sum(b.v) - sum(a.v))
+    .slice(0, 4);
+  console.log(
+    `[real window] ${name}, slowest: ${slowest.map(({ v, i }) => `#${i + 1} ` + v.map((x) => x.toFixed(0)).join('/')).join('  ')}`,
+  );
+}
 
 const mixed = {
   lights: Array.from({ length: 300 }, (_, i) => light(i)),
@@ -44,9 +100,6 @@ const app = await startInFrench(folder, { cpus: benchCpus() });
 const run = <T>(body: string, ...args: unknown[]) => app.driver.executeScript(body, ...args) as Promise<T>;
 await app.driver.findElement(By.css('.welcome-actions .btn-primary')).click();
 await app.driver.wait(() => run('return document.querySelectorAll(".tree-zone").length === 2'), 60_000);
-
-// The floors' own listener and plans go in first: a floor's click is taken before any other.
-await run(FLOOR_SCRIPT, OVERSCAN_PX);
 
 // Every input and click is timed to a task queued from the next frame, under the current label.
 // A real click is also split: from its time stamp to its first listener (the engine's delivery),
@@ -101,8 +154,8 @@ async function elementWith(css: string, text: string) {
 async function clickText(css: string, text: string) {
   await realClick(await elementWith(css, text));
 }
-// A click waits, as the floors do, until the panel has been still for a while after the scroll:
-// the first click after a long scroll would otherwise measure the scroll's leftover drawing.
+// A click waits until the panel has been still for a while after the scroll: the first click
+// after a long scroll would otherwise measure the scroll's leftover drawing.
 async function realClick(el: WebElement) {
   await run('arguments[0].scrollIntoView({ block: "center" })', el);
   await settle();
@@ -112,8 +165,7 @@ async function realClick(el: WebElement) {
 const settle = () =>
   app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => setTimeout(done, 50));');
 // A scroll redraws the list's window over several tasks (draw, measure, keep the anchor card in
-// place, draw again). A floor moves the page's own elements, so it waits until the panel has not
-// changed for a while: a card taken out while the page takes it out too stops the page.
+// place, draw again): wait until the panel has not changed for a while.
 const quiet = () =>
   app.driver.executeAsyncScript(`
     const done = arguments[0], main = document.querySelector('.main-content');
@@ -171,18 +223,6 @@ async function keystrokes(name: string, element: WebElement, keys: string[]) {
   await setLabel('none');
 }
 
-// A floor's click (FLOOR_SCRIPT in click-floors.ts) on the page's own button, just before the
-// page's real one, in the same state of the list, waited for the same way, and undone, untimed.
-async function floorClick(name: string, kind: 'delete' | 'add', button: WebElement) {
-  await run('arguments[0].scrollIntoView({ block: "center" })', button);
-  await settle();
-  await quiet();
-  await run('window.__floorPlan(arguments[0], arguments[1])', name, kind);
-  await button.click();
-  await app.driver.executeAsyncScript('window.__floorUndo(arguments[0], arguments[1])', name);
-  await settle();
-}
-
 await openLights('Lumieres');
 const join200 = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? String((i / 2) % 10) : Key.BACK_SPACE));
 await keystrokes('join keystroke', await cardField(500, 'Power ON'), join200);
@@ -194,9 +234,7 @@ await keystrokes('name keystroke', await cardField(500, 'Nom'), names200);
 const CLICKS = 30;
 await setLabel('add a light');
 for (let i = 0; i < CLICKS; i++) {
-  const add = await elementWith('.main-content .add-buttons .btn', 'Ajouter une lumière');
-  await floorClick('a card added at the end', 'add', add);
-  await realClick(add);
+  await realClick(await elementWith('.main-content .add-buttons .btn', 'Ajouter une lumière'));
 }
 await settle();
 // As many deletes as adds: the p95 of 30 is the second slowest, not the slowest alone.
@@ -208,31 +246,15 @@ for (let i = 0; i < CLICKS; i++) {
     await app.driver.findElement(By.css('.main-content .card[data-testid="device-card"] .card-header .btn-danger')),
   );
   await setLabel('delete the first card');
-  const yes = await elementWith('.main-content .delete-confirm .btn', 'Oui');
-  await floorClick('the first card removed', 'delete', yes);
-  // The driver forgets an element once it has left the document, even when it comes back.
   await realClick(await elementWith('.main-content .delete-confirm .btn', 'Oui'));
   await settle();
 }
 await setLabel('none');
-const floors = (await run('return window.__floorResults')) as Record<
-  string,
-  { times: number[]; parts: number[][]; changed: string }
->;
-// The page must not have drawn over a floor's changes before they were undone.
 const failed = await run<string[]>('return window.__errors');
 if (failed.length > 0) throw new Error(`the page failed: ${failed.join(' / ')}`);
 await clickText('.tree-zone > .tree-item', 'Lumieres');
 await openLights('Mixte');
 await keystrokes('join keystroke (mixed zone)', await cardField(150, 'Power ON'), join200.slice(0, 100));
-
-// The join field's floor (LINE_FLOOR_SCRIPT in click-floors.ts), on the card at `card`. The
-// clicks' floors run beside their real clicks, above.
-async function lineFloor(name: string, card: number, rounds: number) {
-  await cardField(card, 'Power ON');
-  const times = await app.driver.executeAsyncScript<number[]>(LINE_FLOOR_SCRIPT, card, rounds);
-  console.log(`[real window] floor, ${name}: ${spread(times)}`);
-}
 
 // Where a keystroke's time goes. The input event is dispatched in the page, where React handles
 // it at once: the store's update (validation and counts), the render and commit, then the layout
@@ -386,10 +408,8 @@ await breakdown(
   Array.from({ length: 20 }, () => ''),
   'delete',
 );
-await lineFloor('a join field emptied and filled', 500, 60);
 await run('document.querySelector(".error-badge-btn").click()');
 await settle();
-await lineFloor('a join field emptied and filled, issue panel open', 500, 60);
 await breakdown(
   'join keystroke, issue panel open',
   await cardField(500, 'Power ON'),
@@ -411,13 +431,8 @@ for (const [name, values] of Object.entries(times)) {
 const splits = (await run('return window.__splits')) as Record<string, number[][]>;
 const changes = (await run('return window.__changes')) as Record<string, string>;
 for (const [name, values] of Object.entries(splits)) {
-  printParts(`${name}, real clicks`, values);
+  printParts(name, values);
   console.log(`[real window] ${name}, real clicks, document changes of one: ${changes[name] ?? 'not seen'}`);
-}
-for (const [name, floor] of Object.entries(floors)) {
-  console.log(`[real window] floor, ${name}: ${spread(floor.times)}`);
-  printParts(`floor, ${name}`, floor.parts);
-  console.log(`[real window] floor, ${name}, document changes of one: ${floor.changed}`);
 }
 
 afterAll(async () => {

@@ -1,30 +1,17 @@
-// The channel beside the bare WebKitGTK program of bench/, both in the suite's Xvfb, in one
-// sitting; the medians and their ratios are printed.
-// - greet: the mean of 1,000 sequential greet calls (orlune-configurator-probe --bench-ipc)
-//   beside the floor's mean echo of a small value (floor --ipc), seven runs of each, taken in
-//   turns (one run spreads by about 15% on a shared machine); the goal is a ratio of at most 1.2,
-//   of the medians and of the runs paired by turn.
-// - 1 MiB: writing then reading a 1 MiB file through the channel in the real window (median of
-//   20 round trips after 2 warm-ups) beside the floor's 1 MiB echo; the goal is at most 1.5.
-// Both also run bench/fetch-floor.c --contract: the same calls made with fetch to a custom scheme
-// in a bare program that does the work the channel cannot leave out (the status and CORS headers
-// the page reads, the 1 MiB saved through a synced temporary and read back), the platform's own
-// price of that work. greet runs it three times: on its own blank page; with --page on the
-// editor's built page (the probe's folder's page/, or ORLUNE_PAGE_DIR) with the editor's rendering
-// settings, so what this page costs per call in any program shows beside ours; and on that page
-// with --bridge (the editor's bridge script, ORLUNE_BRIDGE_JS, making the calls, and
-// a handler making the editor's engine calls for each request and answer but none of the channel's
-// own logic), so what is left beside ours is our native code and process, not the wire work.
-// greet takes its turns once per warm-up count in ORLUNE_GREET_WARMUPS (default "50,1000": the
-// untimed calls every program makes before its 1,000); the headline is the first count's line.
-// ORLUNE_BENCH_CPUS (a taskset list, e.g. "2,3") runs every greet program on those CPUs only, so
-// that all of them pay the same price for their wake-ups. Unpinned on a virtual machine, one
-// program's mean lands at either of two levels far apart from run to run, most likely as its
-// wake-ups cross to idle CPUs or not.
+// The channel beside the bare WebKitGTK program (bench/bare.c), in the suite's Xvfb, in one
+// sitting (what each line means: bench/README.md).
+// - greet: the probe's mean of 1,000 sequential greets beside the bare echo's, and beside the
+//   bare fetch doing the same wire work (--contract) on its blank page, on the editor's built
+//   page (--page) and through the editor's bridge (--bridge), in turns (ORLUNE_GREET_RUNS, 7),
+//   once per warm-up count of ORLUNE_GREET_WARMUPS ("50,1000"); goal: at most 1.2x the echo.
+// - 1 MiB: a 1 MiB file written then read through the channel in the real window (median of 20
+//   after 2) beside the echo's 1 MiB and the bare fetch's synced save; goal: at most 1.5x.
+// ORLUNE_BENCH_CPUS (a taskset list) pins every greet program; ORLUNE_PROBE_EXE, ORLUNE_EXE,
+// ORLUNE_PAGE_DIR, ORLUNE_BRIDGE_JS and ORLUNE_BENCH_DIR measure other builds and files.
 // Run both: npx vitest bench --run -c vitest.e2e.config.ts tests/e2e/services.bench.ts
-// One of them: add -t greet, or -t '1 MiB'. ORLUNE_PROBE_EXE and ORLUNE_EXE measure other builds.
+// One of them: add -t greet, or -t '1 MiB'.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { afterAll, bench, describe, inject } from 'vitest';
@@ -33,7 +20,7 @@ import { benchCpus, builtExecutable, onCpus, privateHomeEnv, startApp } from './
 const ROUNDS = 20;
 const WARMUP = 2;
 const GREET_RUNS = Number(process.env.ORLUNE_GREET_RUNS ?? 7);
-const FLOOR_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
+const BENCH_DIR = process.env.ORLUNE_BENCH_DIR ?? resolve('bench');
 const BRIDGE_JS = resolve(process.env.ORLUNE_BRIDGE_JS ?? 'src/channel/bridge.js');
 const GREET_CPUS = benchCpus();
 
@@ -92,7 +79,7 @@ interface IpcLine {
   error?: string;
 }
 
-/** fetch-floor's line: greet mean and 1 MiB write-then-read median (ms), handler time (µs). */
+/** The fetch mode's line: greet mean and 1 MiB write-then-read median (ms), handler time (µs). */
 interface FetchLine {
   greet_mean: number;
   wr_median: number;
@@ -102,50 +89,19 @@ interface FetchLine {
   warmup: number;
 }
 
-let floorDir: string | undefined;
-function floorExecutable(): string {
-  if (!floorDir) {
-    floorDir = mkdtempSync(join(tmpdir(), 'orlune-bench-floor-'));
-    execFileSync('bash', [join(FLOOR_DIR, 'build-floor.sh'), floorDir], { stdio: 'ignore' });
+let bareDir: string | undefined;
+function bareProgram(): string {
+  if (!bareDir) {
+    bareDir = mkdtempSync(join(tmpdir(), 'orlune-bench-bare-'));
+    execFileSync('bash', [join(BENCH_DIR, 'build-bare.sh'), bareDir], { stdio: 'ignore' });
   }
-  return join(floorDir, 'floor');
-}
-// The floor's page fixes its warm-up at 50 calls: another count is built from a copy of it.
-function floorWithWarmup(warmup: number): string {
-  if (warmup === 50) return floorExecutable();
-  const dir = join(dirname(floorExecutable()), `warmup-${warmup}`);
-  const exe = join(dir, 'out', 'floor');
-  if (existsSync(exe)) return exe;
-  mkdirSync(join(dir, 'page'), { recursive: true });
-  for (const f of ['build-floor.sh', 'floor.c']) copyFileSync(join(FLOOR_DIR, f), join(dir, f));
-  const page = readFileSync(join(FLOOR_DIR, 'page', 'page.html'), 'utf8');
-  const changed = page.replace('var WARMUP = 50,', `var WARMUP = ${warmup},`);
-  if (changed === page) throw new Error("the floor's page no longer says 'var WARMUP = 50,'");
-  writeFileSync(join(dir, 'page', 'page.html'), changed);
-  execFileSync('bash', [join(dir, 'build-floor.sh'), join(dir, 'out')], { stdio: 'ignore' });
-  return exe;
-}
-function fetchFloorExecutable(): string {
-  const exe = join(dirname(floorExecutable()), 'fetch-floor');
-  if (!existsSync(exe)) {
-    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], {
-      encoding: 'utf8',
-    });
-    execFileSync(
-      'gcc',
-      ['-std=c11', '-O2', '-o', exe, join(FLOOR_DIR, 'fetch-floor.c'), ...flags.trim().split(/\s+/)],
-      {
-        stdio: 'ignore',
-      },
-    );
-  }
-  return exe;
+  return join(bareDir, 'bare');
 }
 afterAll(() => {
-  if (floorDir) rmSync(floorDir, { recursive: true, force: true });
+  if (bareDir) rmSync(bareDir, { recursive: true, force: true });
 });
 
-// Runs a program that measures itself until it prints its BENCH_IPC (or fetch-floor's BARE) line,
+// Runs a program that measures itself until it prints its BENCH_IPC (or the fetch mode's BARE) line,
 // in a home of its own.
 async function resultLine(
   exe: string,
@@ -191,11 +147,15 @@ async function resultLine(
 const ipcLine = async (exe: string, args: string[], env?: Record<string, string>, cpus?: string) =>
   (await resultLine(exe, args, env, cpus)) as IpcLine;
 
+// The bare program's echo, after `warmup` untimed calls.
+const echoLine = (warmup: number, cpus?: string) =>
+  ipcLine(bareProgram(), ['echo', '--ipc', '--warmup', String(warmup)], {}, cpus);
+
 // The bare fetch program with the contract's work; its 1 MiB files live in a folder of its own.
 async function fetchLine(extra: string[] = [], cpus?: string): Promise<FetchLine> {
   const files = mkdtempSync(join(tmpdir(), 'orlune-bench-fetch-'));
   try {
-    return (await resultLine(fetchFloorExecutable(), ['--contract', files, ...extra], {}, cpus)) as FetchLine;
+    return (await resultLine(bareProgram(), ['fetch', '--contract', files, ...extra], {}, cpus)) as FetchLine;
   } finally {
     rmSync(files, { recursive: true, force: true });
   }
@@ -203,7 +163,7 @@ async function fetchLine(extra: string[] = [], cpus?: string): Promise<FetchLine
 
 const median = (a: number[]): number => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)] ?? NaN;
 
-describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel beside the floor', () => {
+describe.skipIf(!existsSync(join(BENCH_DIR, 'build-bare.sh')))('the channel beside the floor', () => {
   bench(
     'greet: mean of 1,000 sequential calls beside the floor echo',
     async () => {
@@ -224,7 +184,7 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
         for (const [k, warmup] of warmups.entries()) {
           const r = runs[k]!;
           const count = ['--warmup', String(warmup)];
-          r.bare.push(await ipcLine(floorWithWarmup(warmup), ['--ipc'], {}, GREET_CPUS));
+          r.bare.push(await echoLine(warmup, GREET_CPUS));
           r.app.push(await ipcLine(probe, ['--bench-ipc'], { ORLUNE_BENCH_WARMUP: String(warmup) }, GREET_CPUS));
           r.fetched.push(await fetchLine(count, GREET_CPUS));
           r.onPage.push(await fetchLine([...count, '--page', pageDir], GREET_CPUS));
@@ -234,8 +194,9 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
       for (const [k, warmup] of warmups.entries()) {
         const { app, bare, fetched, onPage, bridged } = runs[k]!;
         for (const r of app) if (r.warmup !== warmup) throw new Error(`the probe warmed up ${r.warmup} times`);
+        for (const r of bare) if (r.warmup !== warmup) throw new Error(`the echo warmed up ${r.warmup} times`);
         for (const r of [...fetched, ...onPage, ...bridged])
-          if (r.warmup !== warmup) throw new Error(`fetch-floor warmed up ${r.warmup} times`);
+          if (r.warmup !== warmup) throw new Error(`the bare fetch warmed up ${r.warmup} times`);
         const fetchMean = median(fetched.map((r) => r.greet_mean));
         const pageMean = median(onPage.map((r) => r.greet_mean));
         const bridgedMean = median(bridged.map((r) => r.greet_mean));
@@ -271,7 +232,7 @@ describe.skipIf(!existsSync(join(FLOOR_DIR, 'build-floor.sh')))('the channel bes
   bench(
     'write then read 1 MiB (app) beside the floor echo of 1 MiB',
     async () => {
-      const floor = (await ipcLine(floorExecutable(), ['--ipc'])).big_1MiB;
+      const floor = (await echoLine(50)).big_1MiB;
       const fetched = await fetchLine();
       const app = await channelRoundTrips();
       const line =
