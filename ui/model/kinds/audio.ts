@@ -4,6 +4,9 @@ import { crestronJoin } from '../checks';
 import type { CommandJoins, JoinGroupName, JoinNumber } from '../records';
 import { append, changeList, listKind, mergeAt, removeAt, setJoinAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'audio_zones';
+
 export interface AudioZone {
   name: string;
   commands: CommandJoins;
@@ -18,7 +21,7 @@ export function newAudioZone(): AudioZone {
 
 export const audioKind = listKind({
   kind: 'audio',
-  key: 'audio_zones',
+  key: listKey,
   isList: true,
   issueKind: 'audio',
   category: 'Audio',
@@ -29,11 +32,11 @@ export const audioKind = listKind({
   template: newAudioZone,
   changes: {
     updateAudioZone: (devices, index: number, partial: Partial<AudioZone>) =>
-      changeList(devices, 'audio_zones', (list) => mergeAt(list, index, partial)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
     updateAudioCommand: (devices, index: number, group: JoinGroupName, key: string, value: JoinNumber) =>
-      changeList(devices, 'audio_zones', (list) => setJoinAt(list, index, group, key, value)),
-    addAudioZone: (devices) => changeList(devices, 'audio_zones', (list) => append(list, newAudioZone())),
-    deleteAudioZone: (devices, index: number) => changeList(devices, 'audio_zones', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => setJoinAt(list, index, group, key, value)),
+    addAudioZone: (devices) => changeList(devices, listKey, (list) => append(list, newAudioZone())),
+    deleteAudioZone: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
   },
   added: { addAudioZone: () => 'audio' },
 });

@@ -4,6 +4,9 @@ import { crestronJoin } from '../checks';
 import type { CommandJoins, JoinNumber } from '../records';
 import { append, changeList, listKind, mergeAt, removeAt, setJoinAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'blinds';
+
 export interface Blind {
   name: string;
   commands: CommandJoins;
@@ -18,7 +21,7 @@ export function newBlind(): Blind {
 
 export const blindKind = listKind({
   kind: 'blinds',
-  key: 'blinds',
+  key: listKey,
   isList: true,
   issueKind: 'blind',
   category: 'Blinds',
@@ -33,12 +36,12 @@ export const blindKind = listKind({
   template: newBlind,
   changes: {
     updateBlind: (devices, index: number, partial: Partial<Blind>) =>
-      changeList(devices, 'blinds', (list) => mergeAt(list, index, partial)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
     /** Every join of a blind is digital. */
     updateBlindCommand: (devices, index: number, key: string, value: JoinNumber) =>
-      changeList(devices, 'blinds', (list) => setJoinAt(list, index, 'digital', key, value)),
-    addBlind: (devices) => changeList(devices, 'blinds', (list) => append(list, newBlind())),
-    deleteBlind: (devices, index: number) => changeList(devices, 'blinds', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => setJoinAt(list, index, 'digital', key, value)),
+    addBlind: (devices) => changeList(devices, listKey, (list) => append(list, newBlind())),
+    deleteBlind: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
   },
   added: { addBlind: () => 'blind' },
 });

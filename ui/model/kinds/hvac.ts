@@ -4,6 +4,9 @@ import { crestronJoin } from '../checks';
 import type { CommandJoins, JoinNumber } from '../records';
 import { append, changeList, listKind, mergeAt, removeAt, setJoinAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'hvac';
+
 export interface HVACUnit {
   name: string;
   commands: CommandJoins;
@@ -18,7 +21,7 @@ export function newHVAC(): HVACUnit {
 
 export const hvacKind = listKind({
   kind: 'hvac',
-  key: 'hvac',
+  key: listKey,
   isList: true,
   issueKind: 'hvac',
   category: 'HVAC',
@@ -29,12 +32,12 @@ export const hvacKind = listKind({
   template: newHVAC,
   changes: {
     updateHVAC: (devices, index: number, partial: Partial<HVACUnit>) =>
-      changeList(devices, 'hvac', (list) => mergeAt(list, index, partial)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
     /** Every join of a unit is a ushort. */
     updateHVACCommand: (devices, index: number, key: string, value: JoinNumber) =>
-      changeList(devices, 'hvac', (list) => setJoinAt(list, index, 'ushort', key, value)),
-    addHVAC: (devices) => changeList(devices, 'hvac', (list) => append(list, newHVAC())),
-    deleteHVAC: (devices, index: number) => changeList(devices, 'hvac', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => setJoinAt(list, index, 'ushort', key, value)),
+    addHVAC: (devices) => changeList(devices, listKey, (list) => append(list, newHVAC())),
+    deleteHVAC: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
   },
   added: { addHVAC: () => 'hvac' },
 });

@@ -5,6 +5,9 @@ import { anyMember } from '../shape';
 import type { JoinNumber } from '../records';
 import { append, changeList, listKind, mergeAt, removeAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'light_presets';
+
 export interface LightPreset {
   name: string;
   join_id: JoinNumber;
@@ -17,7 +20,7 @@ export function newLightPreset(): LightPreset {
 
 export const lightPresetKind = listKind({
   kind: 'light-presets',
-  key: 'light_presets',
+  key: listKey,
   isList: true,
   issueKind: 'preset',
   category: 'Presets',
@@ -35,10 +38,9 @@ export const lightPresetKind = listKind({
   template: newLightPreset,
   changes: {
     updateLightPreset: (devices, index: number, partial: Partial<LightPreset>) =>
-      changeList(devices, 'light_presets', (list) => mergeAt(list, index, partial)),
-    addLightPreset: (devices) => changeList(devices, 'light_presets', (list) => append(list, newLightPreset())),
-    deleteLightPreset: (devices, index: number) =>
-      changeList(devices, 'light_presets', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
+    addLightPreset: (devices) => changeList(devices, listKey, (list) => append(list, newLightPreset())),
+    deleteLightPreset: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
   },
   added: { addLightPreset: () => 'light_preset' },
 });

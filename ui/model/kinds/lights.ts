@@ -5,6 +5,9 @@ import type { CommandJoins, DeviceType, JoinGroupName, JoinNumber } from '../rec
 import { anyMember, isSet } from '../shape';
 import { append, changeList, listKind, mergeAt, removeAt, setJoinAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'lights';
+
 export interface Light {
   name: string;
   is_rgb: boolean;
@@ -44,7 +47,7 @@ const colourJoins: readonly JoinRule[] = ['red', 'green', 'blue'].map((colour): 
 
 export const lightKind = listKind({
   kind: 'lights',
-  key: 'lights',
+  key: listKey,
   isList: true,
   issueKind: 'light',
   category: 'Lights',
@@ -61,12 +64,12 @@ export const lightKind = listKind({
   template: newLight,
   changes: {
     updateLight: (devices, index: number, partial: Partial<Light>) =>
-      changeList(devices, 'lights', (list) => mergeAt(list, index, partial)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
     updateLightCommand: (devices, index: number, group: JoinGroupName, key: string, value: JoinNumber) =>
-      changeList(devices, 'lights', (list) => setJoinAt(list, index, group, key, value)),
+      changeList(devices, listKey, (list) => setJoinAt(list, index, group, key, value)),
     addLight: (devices, isRgb: boolean = false) =>
-      changeList(devices, 'lights', (list) => append(list, isRgb ? newRgbLight() : newLight())),
-    deleteLight: (devices, index: number) => changeList(devices, 'lights', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => append(list, isRgb ? newRgbLight() : newLight())),
+    deleteLight: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
   },
   added: { addLight: (isRgb: boolean = false): DeviceType => (isRgb ? 'light_rgb' : 'light') },
 });

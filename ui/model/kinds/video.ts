@@ -15,6 +15,9 @@ import type { CommandJoins, JoinGroup, JoinGroupName, JoinNumber, ZoneDevices } 
 import { anyMember, asList, asObject, isSet } from '../shape';
 import { append, changeList, inRange, listKind, mergeAt, removeAt, replaceAt, setJoinAt } from './kind';
 
+/** Its member of the zone's devices. */
+const listKey = 'video_zones';
+
 export interface VideoSource {
   id: number;
   name: string;
@@ -115,7 +118,7 @@ function changeSources(
   videoIndex: number,
   change: (sources: readonly unknown[]) => unknown[],
 ): ZoneDevices {
-  return changeList(devices, 'video_zones', (zones) =>
+  return changeList(devices, listKey, (zones) =>
     replaceAt(zones, videoIndex, (zone) => {
       const base = asObject(zone) ?? {};
       return withMember(base, 'sources', change(asList(base.sources)));
@@ -125,7 +128,7 @@ function changeSources(
 
 export const videoKind = listKind({
   kind: 'video',
-  key: 'video_zones',
+  key: listKey,
   isList: true,
   issueKind: 'video',
   category: 'Video',
@@ -146,11 +149,11 @@ export const videoKind = listKind({
   template: newVideoZone,
   changes: {
     updateVideoZone: (devices, index: number, partial: Partial<VideoZone>) =>
-      changeList(devices, 'video_zones', (list) => mergeAt(list, index, partial)),
+      changeList(devices, listKey, (list) => mergeAt(list, index, partial)),
     updateVideoCommand: (devices, index: number, group: JoinGroupName, key: string, value: JoinNumber) =>
-      changeList(devices, 'video_zones', (list) => setJoinAt(list, index, group, key, value)),
-    addVideoZone: (devices) => changeList(devices, 'video_zones', (list) => append(list, newVideoZone())),
-    deleteVideoZone: (devices, index: number) => changeList(devices, 'video_zones', (list) => removeAt(list, index)),
+      changeList(devices, listKey, (list) => setJoinAt(list, index, group, key, value)),
+    addVideoZone: (devices) => changeList(devices, listKey, (list) => append(list, newVideoZone())),
+    deleteVideoZone: (devices, index: number) => changeList(devices, listKey, (list) => removeAt(list, index)),
     /** The id comes from the devices the change is applied to, so additions in a row never collide. */
     addVideoSource: (devices, videoIndex: number) => {
       const id = nextSourceIdIn(devices, videoIndex);
