@@ -7,11 +7,11 @@
 // validationRuns.ts).
 
 import { checkJoins, idMissing, issue, textMissing, zoneLabel, ZoneShapeError, type Issues } from './checks';
-import { checkListRecord } from './kinds/kind';
+import { recordCheck, type RecordCheck } from './kinds/kind';
 import { checkedLists, checkedSingles, type ListKind } from './kinds';
 import type { IssueCounts, ValidationIssue } from './records';
 import { anyMember, isSet } from './shape';
-import { checkList, prepareListRemoval, type RecordCheck } from './validationRuns';
+import { checkList, prepareListRemoval } from './validationRuns';
 
 export { ZoneShapeError, isJoinMissing } from './checks';
 
@@ -45,6 +45,13 @@ export function validateZoneFields(zoneName: string, zoneFilename: string, data:
   }
 }
 
+// One check per list kind, made once: a list's kept issues are those of the same check.
+const LIST_CHECKS: ReadonlyArray<readonly [string, RecordCheck]> = checkedLists.map((kind) => [
+  kind.key,
+  recordCheck(kind),
+]);
+const checkOf = new Map<ListKind, RecordCheck>();
+
 /**
  * The issues of the record at `index` of a list kind, appended to `list`, as validateZone
  * gives them for that place.
@@ -57,14 +64,10 @@ export function validateDevice(
   index: number,
   list: Issues,
 ): void {
-  checkListRecord(kind, zoneName, zoneFilename, record, index, list);
+  let check = checkOf.get(kind);
+  if (check === undefined) checkOf.set(kind, (check = recordCheck(kind)));
+  check(zoneName, zoneFilename, record, index, list);
 }
-
-// One check per list kind, made once: a list's kept issues are those of the same check.
-const LIST_CHECKS: ReadonlyArray<readonly [string, RecordCheck]> = checkedLists.map((kind) => [
-  kind.key,
-  (zoneName, zoneFilename, record, index, list) => checkListRecord(kind, zoneName, zoneFilename, record, index, list),
-]);
 
 /**
  * Validates ahead the list that removing the record at `index` of the device list `key` would

@@ -66,23 +66,33 @@ export interface SingleKind<K extends string = string, W extends string = string
 export const listKind = <const T extends ListKind>(row: T): T => row;
 export const singleKind = <const T extends SingleKind>(row: T): T => row;
 
-/** The issues of the record at `index` of a list kind, in the kind's rule order. */
-export function checkListRecord(
-  kind: ListKind,
+/** Appends the issues of the record at `index` of its list to `list`. */
+export type RecordCheck = (
   zoneName: string,
   zoneFilename: string,
   record: unknown,
   index: number,
   list: Issues,
-): void {
-  const where = `${kind.key}[${index}]`;
-  requireRecord(record, where);
-  const { label, nameMissing } = deviceLabel(record, kind.fallbackLabel, index, where);
-  const path = `${zoneLabel(zoneName)} > ${kind.category} > ${label}`;
-  const id = `${zoneFilename}-${kind.issueKind}-${index}-`;
-  if (nameMissing) issue(list, id + 'name', path, 'name', kind.nameMissing, 'warning', zoneFilename);
-  checkJoins(list, record, kind.joins, id, path, zoneFilename);
-  if (kind.extra !== null) kind.extra(list, record, where, id, path, zoneFilename);
+) => void;
+
+/**
+ * The check of one record of a list kind, its issues in the kind's rule order. The words of its
+ * paths and ids are joined once here, so a record's path and id prefix are built as one text.
+ */
+export function recordCheck(kind: ListKind): RecordCheck {
+  const { key, fallbackLabel, nameMissing: nameMessage, joins, extra } = kind;
+  const pathWord = ` > ${kind.category} > `;
+  const idWord = `-${kind.issueKind}-`;
+  return (zoneName, zoneFilename, record, index, list) => {
+    const where = `${key}[${index}]`;
+    requireRecord(record, where);
+    const { label, nameMissing } = deviceLabel(record, fallbackLabel, index, where);
+    const path = zoneLabel(zoneName) + pathWord + label;
+    const id = `${zoneFilename}${idWord}${index}-`;
+    if (nameMissing) issue(list, id + 'name', path, 'name', nameMessage, 'warning', zoneFilename);
+    checkJoins(list, record, joins, id, path, zoneFilename);
+    if (extra !== null) extra(list, record, where, id, path, zoneFilename);
+  };
 }
 
 // List and record edits. A position outside the list matches nothing, but the list is still
