@@ -76,8 +76,8 @@ export type RecordCheck = (
 ) => void;
 
 /**
- * The check of one record of a list kind, its issues in the kind's rule order. The words of its
- * paths and ids are joined once here, so a record's path and id prefix are built as one text.
+ * The check of one record of a list kind, its issues in the kind's rule order. The kind's words
+ * in paths and ids are joined once here, not for every record.
  */
 export function recordCheck(kind: ListKind): RecordCheck {
   const { key, fallbackLabel, nameMissing: nameMessage, joins, extra } = kind;
