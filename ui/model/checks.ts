@@ -33,11 +33,21 @@ export function idMissing(value: unknown): boolean {
   return value === undefined || value === null;
 }
 
+/**
+ * A text's state for the rules: 0 when not set or only blanks, 1 when it holds more, -1 when it
+ * is set but no text (which cannot be read). Callers name the place only when they throw.
+ */
+export function textState(value: unknown): number {
+  if (!value) return 0;
+  if (typeof value === 'string') return value.trim() === '' ? 0 : 1;
+  return -1;
+}
+
 /** Throws on a set value that is not a text. */
 export function textMissing(value: unknown, where: string): boolean {
-  if (!value) return true;
-  if (typeof value === 'string') return value.trim() === '';
-  throw new ZoneShapeError(`${where} is not a text`);
+  const state = textState(value);
+  if (state < 0) throw new ZoneShapeError(`${where} is not a text`);
+  return state === 0;
 }
 
 /** Paths must stay texts even for a zone entry whose name is not one. */
@@ -60,20 +70,22 @@ export function isPositive(value: unknown, where: string): boolean {
   }
 }
 
-export function requireRecord(record: unknown, where: string): void {
-  if (record === null || record === undefined) throw new ZoneShapeError(`${where} is null`);
+/** The record at `index` of the list at `place` (`lights`, `video_zones[0].sources`) must be set. */
+export function requireRecord(record: unknown, place: string, index: number): void {
+  if (record === null || record === undefined) throw new ZoneShapeError(`${place}[${index}] is null`);
 }
 
 /** A device's label: its name when set (blanks included), else the fallback word and #n. */
 export function deviceLabel(
   record: unknown,
   fallback: string,
+  place: string,
   index: number,
-  where: string,
 ): { label: string; nameMissing: boolean } {
   const name = anyMember(record, 'name');
-  const nameMissing = textMissing(name, `${where}.name`);
-  return { label: name ? (name as string) : `${fallback} #${index + 1}`, nameMissing };
+  const state = textState(name);
+  if (state < 0) throw new ZoneShapeError(`${place}[${index}].name is not a text`);
+  return { label: name ? (name as string) : `${fallback} #${index + 1}`, nameMissing: state === 0 };
 }
 
 export function issue(
@@ -113,8 +125,15 @@ export function checkJoins(
   zoneFilename: string,
 ): void {
   const commands = anyMember(record, 'commands');
+  // Rules of one group follow one another: each group is read once.
+  let groupName: string | undefined;
+  let group: unknown;
   for (const rule of rules) {
-    if (isJoinMissing(anyMember(anyMember(commands, rule.group), rule.key))) {
+    if (rule.group !== groupName) {
+      groupName = rule.group;
+      group = anyMember(commands, groupName);
+    }
+    if (isJoinMissing(anyMember(group, rule.key))) {
       issue(list, id + rule.id, path, rule.key, rule.message, rule.severity, zoneFilename);
     }
   }

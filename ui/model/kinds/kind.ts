@@ -16,13 +16,13 @@ export type DevicesChange<A extends unknown[]> = (devices: ZoneDevices, ...args:
 type Changes = Record<string, DevicesChange<never[]>>;
 
 /**
- * A kind's rules beyond its join table, for one record: `where` names the record in a thrown
- * ZoneShapeError, `id` and `path` are those of its issues.
+ * A kind's rules beyond its join table, for the record at `index` of its list: `id` and `path`
+ * are those of its issues.
  */
 export type ExtraRules = (
   list: Issues,
   record: unknown,
-  where: string,
+  index: number,
   id: string,
   path: string,
   zoneFilename: string,
@@ -84,14 +84,13 @@ export function recordCheck(kind: ListKind): RecordCheck {
   const pathWord = ` > ${kind.category} > `;
   const idWord = `-${kind.issueKind}-`;
   return (zoneName, zoneFilename, record, index, list) => {
-    const where = `${key}[${index}]`;
-    requireRecord(record, where);
-    const { label, nameMissing } = deviceLabel(record, fallbackLabel, index, where);
+    requireRecord(record, key, index);
+    const { label, nameMissing } = deviceLabel(record, fallbackLabel, key, index);
     const path = zoneLabel(zoneName) + pathWord + label;
     const id = `${zoneFilename}${idWord}${index}-`;
     if (nameMissing) issue(list, id + 'name', path, 'name', nameMessage, 'warning', zoneFilename);
     checkJoins(list, record, joins, id, path, zoneFilename);
-    if (extra !== null) extra(list, record, where, id, path, zoneFilename);
+    if (extra !== null) extra(list, record, index, id, path, zoneFilename);
   };
 }
 

@@ -1,6 +1,6 @@
 // Light presets: a scene called with one join, shown with an SF Symbol icon.
 
-import { idMissing, issue, textMissing } from '../checks';
+import { idMissing, issue, textState, ZoneShapeError } from '../checks';
 import { anyMember } from '../shape';
 import type { JoinNumber } from '../records';
 import { append, changeList, listKind, mergeAt, removeAt } from './kind';
@@ -28,12 +28,13 @@ export const lightPresetKind = listKind({
   nameMissing: 'Nom du preset manquant',
   // Its join is a member of its own, not one of its commands.
   joins: [],
-  extra: (list, record, where, id, path, zoneFilename) => {
-    const iconMissing = textMissing(anyMember(record, 'icon'), `${where}.icon`);
+  extra: (list, record, index, id, path, zoneFilename) => {
+    const icon = textState(anyMember(record, 'icon'));
+    if (icon < 0) throw new ZoneShapeError(`${listKey}[${index}].icon is not a text`);
     if (idMissing(anyMember(record, 'join_id'))) {
       issue(list, id + 'join_id', path, 'join_id', "ID Crestron 'join_id' manquant", 'error', zoneFilename);
     }
-    if (iconMissing) issue(list, id + 'icon', path, 'icon', 'Icône SF Symbol manquante', 'warning', zoneFilename);
+    if (icon === 0) issue(list, id + 'icon', path, 'icon', 'Icône SF Symbol manquante', 'warning', zoneFilename);
   },
   template: newLightPreset,
   changes: {

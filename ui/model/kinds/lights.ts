@@ -58,7 +58,7 @@ export const lightKind = listKind({
     crestronJoin('digital', 'power_off', 'error'),
     crestronJoin('ushort', 'intensity', 'warning'),
   ],
-  extra: (list, record, _where, id, path, zoneFilename) => {
+  extra: (list, record, _index, id, path, zoneFilename) => {
     if (isSet(anyMember(record, 'is_rgb'))) checkJoins(list, record, colourJoins, id, path, zoneFilename);
   },
   template: newLight,

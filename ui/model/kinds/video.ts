@@ -79,14 +79,13 @@ function checkSource(
   list: Issues,
   source: unknown,
   sourceIndex: number,
-  videoWhere: string,
+  place: string,
   videoId: string,
   videoPath: string,
   zoneFilename: string,
 ): void {
-  const where = `${videoWhere}.sources[${sourceIndex}]`;
-  requireRecord(source, where);
-  const { label, nameMissing } = deviceLabel(source, 'Source', sourceIndex, where);
+  requireRecord(source, place, sourceIndex);
+  const { label, nameMissing } = deviceLabel(source, 'Source', place, sourceIndex);
   const path = `${videoPath} > ${label}`;
   const id = `${videoId}source-${sourceIndex}-`;
   if (idMissing(anyMember(source, 'id'))) {
@@ -135,11 +134,13 @@ export const videoKind = listKind({
   fallbackLabel: 'Video',
   nameMissing: 'Nom manquant',
   joins: [crestronJoin('ushort', 'source_select', 'error')],
-  extra: (list, record, where, id, path, zoneFilename) => {
+  extra: (list, record, index, id, path, zoneFilename) => {
     const sources = anyMember(record, 'sources');
     if (!isSet(sources)) return;
+    const where = `${listKey}[${index}]`;
     if (Array.isArray(sources)) {
-      for (let i = 0; i < sources.length; i++) checkSource(list, sources[i], i, where, id, path, zoneFilename);
+      const place = `${where}.sources`;
+      for (let i = 0; i < sources.length; i++) checkSource(list, sources[i], i, place, id, path, zoneFilename);
     } else {
       // Something list-like that is no list cannot be walked; anything else is passed over.
       const length = typeof sources === 'string' ? sources.length : anyMember(sources, 'length');
