@@ -42,11 +42,10 @@ export type { VideoDigitalKey } from './kinds/video';
 export { MAX_JSON_DEPTH, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
 export type { JsonObject } from './shape';
 export { anyMember, asList, asObject, isSet, member } from './shape';
-export type { DeviceKind, DeviceKindRow, IssueKind, ListKind, SingleKind } from './kinds';
+export type { DeviceKind, DeviceKindModule, IssueKind, ListKind, SingleKind } from './kinds';
 export {
   audioKind,
   blindKind,
-  checkedLists,
   deviceKinds,
   globalKind,
   hvacKind,

@@ -8,7 +8,7 @@
 import { trackDeviceAdded } from '../analytics';
 import { withMember } from './json';
 import { audioKind, blindKind, globalKind, hvacKind, lightKind, lightPresetKind, videoKind } from './kinds';
-import type { DeviceKind, DeviceKindRow } from './kinds';
+import type { DeviceKind, DeviceKindModule } from './kinds';
 import { nextSourceIdIn } from './kinds/video';
 import type { DevicesChange } from './kinds/kind';
 import type {
@@ -106,14 +106,14 @@ export type DeviceChanges = typeof deviceChanges;
 /** The operations of one kind, as pure changes of the loaded zones map. */
 export type KindChanges<K extends DeviceKind> = Pick<
   DeviceChanges,
-  keyof Extract<DeviceKindRow, { kind: K }>['changes'] & keyof DeviceChanges
+  keyof Extract<DeviceKindModule, { kind: K }>['changes'] & keyof DeviceChanges
 >;
 
 type ChangeNames<R> = R extends { changes: infer C } ? keyof C : never;
 type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
 type Holds<T extends true> = T;
 /** Compiles only while deviceChanges names every change of every kind, and nothing else. */
-export type EveryChangeNamed = Holds<Same<keyof DeviceChanges, ChangeNames<DeviceKindRow>>>;
+export type EveryChangeNamed = Holds<Same<keyof DeviceChanges, ChangeNames<DeviceKindModule>>>;
 
 type Bound<C> = C extends Change<infer A> ? (zoneId: number, ...args: A) => void : never;
 

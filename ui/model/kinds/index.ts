@@ -20,10 +20,10 @@ export const checkedLists = [lightKind, blindKind, audioKind, videoKind, hvacKin
 /** The single-record kinds, checked after every list. */
 export const checkedSingles = [globalKind] as const;
 
-export type DeviceKindRow = (typeof deviceKinds)[number];
+export type DeviceKindModule = (typeof deviceKinds)[number];
 
 /** The selection type of each kind's panel. */
-export type DeviceKind = DeviceKindRow['kind'];
+export type DeviceKind = DeviceKindModule['kind'];
 
 /** The word in the ids of a list kind's issues, before each record's place. */
 export type IssueKind = (typeof checkedLists)[number]['issueKind'];

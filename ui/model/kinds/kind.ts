@@ -28,13 +28,13 @@ export type ExtraRules = (
   zoneFilename: string,
 ) => void;
 
-interface KindBase<K extends string, W extends string> {
+interface KindBase {
   /** The selection type that shows the kind's panel. */
-  readonly kind: K;
+  readonly kind: string;
   /** Its member of the zone's devices. */
   readonly key: keyof ZoneDevices & string;
   /** The word after the zone's file name in the ids of its issues. */
-  readonly issueKind: W;
+  readonly issueKind: string;
   /** The word after the zone's name in the paths of its issues. */
   readonly category: string;
   /** The joins every record must have, in checking order. */
@@ -46,7 +46,7 @@ interface KindBase<K extends string, W extends string> {
 }
 
 /** A kind kept as a list of records, each with a name. */
-export interface ListKind<K extends string = string, W extends string = string> extends KindBase<K, W> {
+export interface ListKind extends KindBase {
   readonly isList: true;
   /** A record's label when it has no name, followed by " #" and its position. */
   readonly fallbackLabel: string;
@@ -59,7 +59,7 @@ export interface ListKind<K extends string = string, W extends string = string> 
 }
 
 /** A kind kept as one object of the zone's devices. */
-export interface SingleKind<K extends string = string, W extends string = string> extends KindBase<K, W> {
+export interface SingleKind extends KindBase {
   readonly isList: false;
 }
 
