@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import type { WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { VIDEO_DIGITAL_KEYS } from '../../ui/model';
 import { startInFrench, type AppSession } from './harness';
 import { COLOUR_OF, labelled, pageActions } from './page';
 
@@ -102,23 +103,7 @@ async function type(card: number, caption: string, text: string) {
   await (await field(card, caption)).sendKeys(text);
 }
 
-const videoDigital = Object.fromEntries(
-  [
-    'arrow_up',
-    'arrow_down',
-    'arrow_left',
-    'arrow_right',
-    'enter',
-    'menu',
-    'exit',
-    'play',
-    'pause',
-    'stop',
-    'next',
-    'prev',
-    ...Array.from({ length: 10 }, (_, d) => `key_${d}`),
-  ].map((k) => [k, null]),
-);
+const videoDigital = Object.fromEntries(VIDEO_DIGITAL_KEYS.map((k) => [k, null]));
 
 const expectedZone = {
   zone_id: 1,

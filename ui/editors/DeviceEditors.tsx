@@ -14,6 +14,7 @@ import { CardJoinField, JoinField } from './JoinNumberInput';
 import { isJoinMissing } from './joinReading';
 import { asObject, devicesOf, joinAt, member } from './shape';
 import { isGlobalIssue } from './issueSelection';
+import { audioKind, blindKind, hvacKind, lightKind } from '../model';
 
 // ---- Lights
 
@@ -77,8 +78,8 @@ function LightsAdd({ ops }: { ops: OpsRef<LightsEditorProps> }): ReactNode {
 }
 
 const lightsCategory: Category<LightsEditorProps> = {
-  listKey: 'lights',
-  issues: byPlace('light'),
+  listKey: lightKind.key,
+  issues: byPlace(lightKind.issueKind),
   empty: (t) => t('lights.empty'),
   title: (record, t, n) => `${member(record, 'is_rgb') === true ? '💠' : '💡'} ${t('lights.title')} #${n}`,
   deleteTooltip: (t) => t('common.delete'),
@@ -120,8 +121,8 @@ function BlindBody({ record, at, ops }: CardBodyProps<BlindsEditorProps>): React
 }
 
 const blindsCategory: Category<BlindsEditorProps> = {
-  listKey: 'blinds',
-  issues: byPlace('blind'),
+  listKey: blindKind.key,
+  issues: byPlace(blindKind.issueKind),
   empty: (t) => t('blinds.empty'),
   title: (_, t, n) => `🪟 ${t('blinds.title')} #${n}`,
   Body: memo(BlindBody),
@@ -161,8 +162,8 @@ function AudioBody({ record, at, ops }: CardBodyProps<AudioZonesEditorProps>): R
 }
 
 const audioCategory: Category<AudioZonesEditorProps> = {
-  listKey: 'audio_zones',
-  issues: byPlace('audio'),
+  listKey: audioKind.key,
+  issues: byPlace(audioKind.issueKind),
   empty: (t) => t('audio.empty'),
   title: (_, t, n) => `🔊 ${t('audio.title')} #${n}`,
   Body: memo(AudioBody),
@@ -202,8 +203,8 @@ function HvacBody({ record, at, ops }: CardBodyProps<HvacEditorProps>): ReactNod
 }
 
 const hvacCategory: Category<HvacEditorProps> = {
-  listKey: 'hvac',
-  issues: byPlace('hvac'),
+  listKey: hvacKind.key,
+  issues: byPlace(hvacKind.issueKind),
   empty: (t) => t('hvac.empty'),
   title: (_, t, n) => `❄️ ${t('hvac.title')} #${n}`,
   Body: memo(HvacBody),

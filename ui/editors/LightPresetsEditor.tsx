@@ -7,6 +7,7 @@ import type { CardBodyProps, Category } from './DeviceListPanel';
 import { joinDisplay, readPresetJoinText } from './joinReading';
 import { fieldText, member } from './shape';
 import { SF_SYMBOLS_URL } from './config';
+import { lightPresetKind } from '../model';
 
 export const presetIconSuggestions: ReadonlyArray<{ readonly value: string; readonly label: string }> = [
   { value: 'sunrise.fill', label: '🌅 Sunrise' },
@@ -95,8 +96,8 @@ function PresetBody({ record, at, ops }: CardBodyProps<LightPresetsEditorProps>)
 }
 
 const presetsCategory: Category<LightPresetsEditorProps> = {
-  listKey: 'light_presets',
-  issues: byPlace('preset'),
+  listKey: lightPresetKind.key,
+  issues: byPlace(lightPresetKind.issueKind),
   empty: (t) => t('presets.empty'),
   emptyHint: (t) => t('presets.emptyHint'),
   // A named preset is titled by its name alone, without its position.

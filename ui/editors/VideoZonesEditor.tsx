@@ -9,8 +9,11 @@ import { VideoJoinInput } from './JoinNumberInput';
 import { useLatestCallback, useLatestRef, useStableKeys } from './hooks';
 import { readIdText } from './joinReading';
 import { asList, joinAt, member } from './shape';
+import { videoKind } from '../model';
+import type { VideoDigitalKey } from '../model';
 
-const navFields: ReadonlyArray<readonly [string, string]> = [
+// Each section's keys are the model's (VIDEO_DIGITAL_KEYS), each with its caption.
+const navFields: ReadonlyArray<readonly [string, VideoDigitalKey]> = [
   ['⬆️ Up', 'arrow_up'],
   ['⬇️ Down', 'arrow_down'],
   ['⬅️ Left', 'arrow_left'],
@@ -20,7 +23,7 @@ const navFields: ReadonlyArray<readonly [string, string]> = [
   ['✕ Exit', 'exit'],
 ];
 
-const playbackFields: ReadonlyArray<readonly [string, string]> = [
+const playbackFields: ReadonlyArray<readonly [string, VideoDigitalKey]> = [
   ['▶️ Play', 'play'],
   ['⏸️ Pause', 'pause'],
   ['⏹️ Stop', 'stop'],
@@ -221,8 +224,8 @@ function VideoBody({
 }
 
 const videoCategory: Category<VideoZonesEditorProps, VideoCardState> = {
-  listKey: 'video_zones',
-  issues: byPlace('video'),
+  listKey: videoKind.key,
+  issues: byPlace(videoKind.issueKind),
   empty: (t) => t('video.empty'),
   title: (_, t, n) => `📺 ${t('video.title')} #${n}`,
   Body: memo(VideoBody),

@@ -8,17 +8,15 @@ import { TextField } from './DeviceCard';
 import { zoneIssues } from './DeviceListPanel';
 import { joinDisplay } from './joinReading';
 import { asList, asObject, devicesOf } from './shape';
+import { deviceKindRows } from './deviceKinds';
 
 /** Placeholder host of the WebSocket URL: a typical home-network address. */
 export const WS_URL_PLACEHOLDER = 'Ex: wss://192.168.1.50:9494/server';
 
-const summaryRows: ReadonlyArray<{ key: string; emoji: string; label: TranslationKey }> = [
-  { key: 'lights', emoji: '💡', label: 'sidebar.lights' },
-  { key: 'blinds', emoji: '🪟', label: 'sidebar.blinds' },
-  { key: 'audio_zones', emoji: '🔊', label: 'sidebar.audio' },
-  { key: 'video_zones', emoji: '📺', label: 'sidebar.video' },
-  { key: 'hvac', emoji: '❄️', label: 'sidebar.hvac' },
-];
+/** The kinds the device summary counts, in the tree's order, each with its tree icon and label. */
+const summaryRows: ReadonlyArray<{ key: string; emoji: string; label: TranslationKey }> = deviceKindRows
+  .filter((row) => row.inSummary)
+  .map((row) => ({ key: row.key, emoji: row.icon, label: row.label }));
 
 const SHOWN_ISSUES = 5;
 

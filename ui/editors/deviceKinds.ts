@@ -1,22 +1,16 @@
-// The device kinds as the page shows them: the model's row of each kind (its member of the zone
-// file, its operations) joined to its tree row, its panel title and its editor. A new kind is
-// one row here and one in the model; the sidebar, the panel titles and the router only read.
+// The device kinds as the page shows them: the model's kind (its member of the zone file, its
+// operations) joined to its tree row, its panel title, its editor and its panel's handlers. The
+// sidebar, the zone page's summary, the panel titles and the router only read these rows.
 import type { ComponentType } from 'react';
 import { deviceKinds } from '../model';
 import type { DeviceKind, DeviceMutations, LoadedZone } from '../model';
 import type { TranslationKey } from '../shared';
-import type { ZoneItemType } from '../store';
 import { AudioZonesEditor, BlindsEditor, GlobalCommandsEditor, HvacEditor, LightsEditor } from './DeviceEditors';
 import { LightPresetsEditor } from './LightPresetsEditor';
 import { VideoZonesEditor } from './VideoZonesEditor';
 import type { BoundOperations, VideoSections } from './types';
 
 export type { BoundOperations, VideoSections } from './types';
-
-type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
-type Holds<T extends true> = T;
-/** Compiles only while the store's selection types name every kind, and nothing else but the zone. */
-export type KindsAreSelectionTypes = Holds<Same<DeviceKind, Exclude<ZoneItemType, 'zone'>>>;
 
 /** What the router hands every device panel; only the video panel reads the sections. */
 export type DeviceEditorProps<K extends DeviceKind> = { zone: LoadedZone } & BoundOperations<K> & VideoSections;
@@ -29,6 +23,8 @@ interface KindView<K extends DeviceKind> {
   label: TranslationKey;
   /** The header's title, followed by the zone's name (the same in both languages). */
   panelTitle: string;
+  /** Whether the zone page's device summary counts its records. */
+  inSummary: boolean;
   Editor: ComponentType<DeviceEditorProps<K>>;
 }
 
@@ -38,6 +34,7 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     color: 'var(--color-lights)',
     label: 'sidebar.lights',
     panelTitle: '💡 Lumières - ',
+    inSummary: true,
     Editor: LightsEditor,
   },
   'light-presets': {
@@ -45,6 +42,7 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     color: 'var(--color-presets)',
     label: 'sidebar.presets',
     panelTitle: '🎨 Presets - ',
+    inSummary: false,
     Editor: LightPresetsEditor,
   },
   blinds: {
@@ -52,6 +50,7 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     color: 'var(--color-blinds)',
     label: 'sidebar.blinds',
     panelTitle: '🪟 Stores - ',
+    inSummary: true,
     Editor: BlindsEditor,
   },
   audio: {
@@ -59,6 +58,7 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     color: 'var(--color-audio)',
     label: 'sidebar.audio',
     panelTitle: '🔊 Audio - ',
+    inSummary: true,
     Editor: AudioZonesEditor,
   },
   video: {
@@ -66,14 +66,23 @@ const views: { readonly [K in DeviceKind]: KindView<K> } = {
     color: 'var(--color-video)',
     label: 'sidebar.video',
     panelTitle: '📺 Vidéo - ',
+    inSummary: true,
     Editor: VideoZonesEditor,
   },
-  hvac: { icon: '❄️', color: 'var(--color-hvac)', label: 'sidebar.hvac', panelTitle: '❄️ HVAC - ', Editor: HvacEditor },
+  hvac: {
+    icon: '❄️',
+    color: 'var(--color-hvac)',
+    label: 'sidebar.hvac',
+    panelTitle: '❄️ HVAC - ',
+    inSummary: true,
+    Editor: HvacEditor,
+  },
   global: {
     icon: '⚡',
     color: 'var(--color-global)',
     label: 'sidebar.global',
     panelTitle: '⚡ Global - ',
+    inSummary: false,
     Editor: GlobalCommandsEditor,
   },
 };
@@ -83,8 +92,6 @@ export interface DeviceKindRow<K extends DeviceKind = DeviceKind> extends KindVi
   /** Its member of the zone's devices. */
   key: string;
   isList: boolean;
-  /** The names of its operations, in the model's order. */
-  operations: readonly (keyof DeviceMutations)[];
 }
 
 /** Every kind, in the zone tree's order. */
@@ -93,7 +100,6 @@ export const deviceKindRows: readonly DeviceKindRow[] = deviceKinds.map((row) =>
   kind: row.kind,
   key: row.key,
   isList: row.isList,
-  operations: Object.keys(row.changes) as (keyof DeviceMutations)[],
 }));
 
 const byKind = new Map<string, DeviceKindRow>(deviceKindRows.map((row) => [row.kind, row]));
@@ -103,22 +109,54 @@ export function deviceKindOf(type: string): DeviceKindRow | undefined {
   return byKind.get(type);
 }
 
-function bind(
-  operations: readonly (keyof DeviceMutations)[],
-  ops: DeviceMutations,
-  zoneId: number,
-): Record<string, unknown> {
-  const bound: Record<string, unknown> = {};
-  for (const name of operations) {
-    const operation = name as string;
-    // Through `ops` at call time, so an operation object built once stays current.
-    bound[`on${operation[0]!.toUpperCase()}${operation.slice(1)}`] = (...args: unknown[]) =>
-      (ops[name] as (zoneId: number, ...rest: unknown[]) => void)(zoneId, ...args);
-  }
-  return bound;
-}
+// Each kind's handlers call the store's operations through `ops` at call time, so an operation
+// object built once stays current.
+const binders: { readonly [K in DeviceKind]: (ops: DeviceMutations, zoneId: number) => BoundOperations<K> } = {
+  lights: (ops, zoneId) => ({
+    onUpdateLight: (index, partial) => ops.updateLight(zoneId, index, partial),
+    onUpdateLightCommand: (index, group, key, value) => ops.updateLightCommand(zoneId, index, group, key, value),
+    onAddLight: (isRgb) => ops.addLight(zoneId, isRgb),
+    onDeleteLight: (index) => ops.deleteLight(zoneId, index),
+  }),
+  'light-presets': (ops, zoneId) => ({
+    onUpdateLightPreset: (index, partial) => ops.updateLightPreset(zoneId, index, partial),
+    onAddLightPreset: () => ops.addLightPreset(zoneId),
+    onDeleteLightPreset: (index) => ops.deleteLightPreset(zoneId, index),
+  }),
+  blinds: (ops, zoneId) => ({
+    onUpdateBlind: (index, partial) => ops.updateBlind(zoneId, index, partial),
+    onUpdateBlindCommand: (index, key, value) => ops.updateBlindCommand(zoneId, index, key, value),
+    onAddBlind: () => ops.addBlind(zoneId),
+    onDeleteBlind: (index) => ops.deleteBlind(zoneId, index),
+  }),
+  audio: (ops, zoneId) => ({
+    onUpdateAudioZone: (index, partial) => ops.updateAudioZone(zoneId, index, partial),
+    onUpdateAudioCommand: (index, group, key, value) => ops.updateAudioCommand(zoneId, index, group, key, value),
+    onAddAudioZone: () => ops.addAudioZone(zoneId),
+    onDeleteAudioZone: (index) => ops.deleteAudioZone(zoneId, index),
+  }),
+  video: (ops, zoneId) => ({
+    onUpdateVideoZone: (index, partial) => ops.updateVideoZone(zoneId, index, partial),
+    onUpdateVideoCommand: (index, group, key, value) => ops.updateVideoCommand(zoneId, index, group, key, value),
+    onAddVideoZone: () => ops.addVideoZone(zoneId),
+    onDeleteVideoZone: (index) => ops.deleteVideoZone(zoneId, index),
+    onAddVideoSource: (videoIndex) => ops.addVideoSource(zoneId, videoIndex),
+    onUpdateVideoSource: (videoIndex, sourceIndex, partial) =>
+      ops.updateVideoSource(zoneId, videoIndex, sourceIndex, partial),
+    onDeleteVideoSource: (videoIndex, sourceIndex) => ops.deleteVideoSource(zoneId, videoIndex, sourceIndex),
+  }),
+  hvac: (ops, zoneId) => ({
+    onUpdateHVAC: (index, partial) => ops.updateHVAC(zoneId, index, partial),
+    onUpdateHVACCommand: (index, key, value) => ops.updateHVACCommand(zoneId, index, key, value),
+    onAddHVAC: () => ops.addHVAC(zoneId),
+    onDeleteHVAC: (index) => ops.deleteHVAC(zoneId, index),
+  }),
+  global: (ops, zoneId) => ({
+    onUpdateGlobalCommand: (key, value) => ops.updateGlobalCommand(zoneId, key, value),
+  }),
+};
 
-const boundCache = new WeakMap<DeviceMutations, Map<string, Record<string, unknown>>>();
+const boundCache = new WeakMap<DeviceMutations, Map<string, BoundOperations<DeviceKind>>>();
 
 /** The same callbacks for the same kind and zone on every render, so memoised cards keep them. */
 export function boundOperations<K extends DeviceKind>(
@@ -134,7 +172,7 @@ export function boundOperations<K extends DeviceKind>(
   const key = `${row.kind}:${zoneId}`;
   let bound = perZone.get(key);
   if (!bound) {
-    bound = bind(row.operations, ops, zoneId);
+    bound = binders[row.kind](ops, zoneId);
     perZone.set(key, bound);
   }
   return bound as BoundOperations<K>;

@@ -5,10 +5,11 @@
 // file name in the issue: the place is read from there. Names and fallback labels are free
 // text that can repeat or begin one another, so they cannot tell two cards apart.
 
-import type { ValidationIssue } from './modelTypes';
+import { globalKind } from '../model';
+import type { IssueKind, ValidationIssue } from './modelTypes';
 
-/** The kind word validation writes into the ids of one device list's issues. */
-export type IssueKind = 'light' | 'blind' | 'audio' | 'video' | 'hvac' | 'preset';
+/** The kind word validation writes into the ids of one device list's issues (each list kind's own). */
+export type { IssueKind };
 
 const DIGIT_0 = 48;
 const DIGIT_9 = 57;
@@ -109,5 +110,5 @@ export function sameIssues(
 
 /** The global commands have no place: their ids are the file name, "-global-" and the field. */
 export function isGlobalIssue(issue: ValidationIssue): boolean {
-  return String(issue.id).lastIndexOf(`${String(issue.zoneFilename)}-global-`, 0) === 0;
+  return String(issue.id).lastIndexOf(`${String(issue.zoneFilename)}-${globalKind.issueKind}-`, 0) === 0;
 }

@@ -13,4 +13,5 @@ export type {
   LightPreset,
   JoinNumber,
   JoinGroupName,
+  IssueKind,
 } from '../model';

@@ -1,23 +1,12 @@
-// Defensive readers: a zone file that validation accepts may still hold null, false, 0 or ""
-// where a list or an object is expected, and list elements of any type. The panels read
-// through these so that such files show as empty instead of crashing the window.
+// Readers of the zone data for the panels: a zone file that validation accepts may still hold
+// null, false, 0 or "" where a list or an object is expected, and list elements of any type.
+// The panels read through these (and the model's asObject, asList, member: a list is no record
+// there) so that such files show as empty instead of crashing the window.
+import { asList, asObject, member } from '../model';
+import type { JsonObject } from '../model';
 
-export type JsonObject = Record<string, unknown>;
-
-export function asObject(value: unknown): JsonObject | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as JsonObject) : undefined;
-}
-
-const EMPTY: readonly unknown[] = Object.freeze([]);
-
-export function asList(value: unknown): readonly unknown[] {
-  return Array.isArray(value) ? value : EMPTY;
-}
-
-/** A member of a record that may be of any JSON type. */
-export function member(record: unknown, key: string): unknown {
-  return asObject(record)?.[key];
-}
+export { asList, asObject, member };
+export type { JsonObject };
 
 /** The text a text field shows: only texts are shown, anything else reads as empty. */
 export function fieldText(value: unknown): string {

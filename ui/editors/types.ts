@@ -1,7 +1,7 @@
 // Props of the editor panels, as the panel router hands them over. A device panel's handlers
-// come from its kind's operations in the model, so a new operation (or a changed record type)
-// reaches the panel's props without being written twice.
-import type { DeviceKind, KindChanges } from '../model';
+// are its kind's operations in the model with the zone bound: their arguments are the model's,
+// so a changed record type reaches the panel's props without being written twice.
+import type { DeviceKind, DeviceMutations } from '../model';
 import type { ZoneClash } from '../store';
 import type { JoinGroupName, JoinNumber, LoadedZone, ZoneData, ZonesConfig } from './modelTypes';
 
@@ -32,16 +32,72 @@ export interface JoinNumberInputProps {
   compact?: boolean | undefined;
 }
 
-/** The kind's operations with the zone id bound: `updateBlind(zoneId, …)` is `onUpdateBlind(…)`. */
-export type BoundOperations<K extends DeviceKind> = {
-  [N in keyof KindChanges<K> & string as `on${Capitalize<N>}`]: KindChanges<K>[N] extends (
-    map: never,
-    zoneId: number,
-    ...rest: infer A
-  ) => unknown
-    ? (...rest: A) => void
-    : never;
-};
+/** An operation of the store with the zone id bound: `updateBlind(zoneId, …)` is `onUpdateBlind(…)`. */
+type OnZone<N extends keyof DeviceMutations> = DeviceMutations[N] extends (zoneId: number, ...rest: infer A) => void
+  ? (...rest: A) => void
+  : never;
+
+export interface LightOperations {
+  onUpdateLight: OnZone<'updateLight'>;
+  onUpdateLightCommand: OnZone<'updateLightCommand'>;
+  onAddLight: OnZone<'addLight'>;
+  onDeleteLight: OnZone<'deleteLight'>;
+}
+
+export interface LightPresetOperations {
+  onUpdateLightPreset: OnZone<'updateLightPreset'>;
+  onAddLightPreset: OnZone<'addLightPreset'>;
+  onDeleteLightPreset: OnZone<'deleteLightPreset'>;
+}
+
+export interface BlindOperations {
+  onUpdateBlind: OnZone<'updateBlind'>;
+  onUpdateBlindCommand: OnZone<'updateBlindCommand'>;
+  onAddBlind: OnZone<'addBlind'>;
+  onDeleteBlind: OnZone<'deleteBlind'>;
+}
+
+export interface AudioOperations {
+  onUpdateAudioZone: OnZone<'updateAudioZone'>;
+  onUpdateAudioCommand: OnZone<'updateAudioCommand'>;
+  onAddAudioZone: OnZone<'addAudioZone'>;
+  onDeleteAudioZone: OnZone<'deleteAudioZone'>;
+}
+
+export interface VideoOperations {
+  onUpdateVideoZone: OnZone<'updateVideoZone'>;
+  onUpdateVideoCommand: OnZone<'updateVideoCommand'>;
+  onAddVideoZone: OnZone<'addVideoZone'>;
+  onDeleteVideoZone: OnZone<'deleteVideoZone'>;
+  onAddVideoSource: OnZone<'addVideoSource'>;
+  onUpdateVideoSource: OnZone<'updateVideoSource'>;
+  onDeleteVideoSource: OnZone<'deleteVideoSource'>;
+}
+
+export interface HvacOperations {
+  onUpdateHVAC: OnZone<'updateHVAC'>;
+  onUpdateHVACCommand: OnZone<'updateHVACCommand'>;
+  onAddHVAC: OnZone<'addHVAC'>;
+  onDeleteHVAC: OnZone<'deleteHVAC'>;
+}
+
+export interface GlobalOperations {
+  onUpdateGlobalCommand: OnZone<'updateGlobalCommand'>;
+}
+
+/** Each kind's panel handlers, by selection type. */
+export interface KindOperations {
+  lights: LightOperations;
+  'light-presets': LightPresetOperations;
+  blinds: BlindOperations;
+  audio: AudioOperations;
+  video: VideoOperations;
+  hvac: HvacOperations;
+  global: GlobalOperations;
+}
+
+/** The kind's operations with the zone id bound. */
+export type BoundOperations<K extends DeviceKind> = KindOperations[K];
 
 /** The video panel's open sections, held above the panel so they outlive a change of zone. */
 export interface VideoSections {

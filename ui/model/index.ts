@@ -1,4 +1,5 @@
-// The zone document model: records, templates, the file form, validation and device operations.
+// The zone document model: records, templates, the file form, the device kinds, validation and
+// device operations.
 
 export type {
   AudioZone,
@@ -37,31 +38,31 @@ export {
   newVideoZone,
   newZoneData,
 } from './records';
+export type { VideoDigitalKey } from './kinds/video';
 export { MAX_JSON_DEPTH, memberOrder, parseJson, stringifyJson, withMember, withMembers } from './json';
+export type { JsonObject } from './shape';
+export { anyMember, asList, asObject, isSet, member } from './shape';
+export type { DeviceKind, DeviceKindModule, IssueKind, ListKind, SingleKind } from './kinds';
+export {
+  audioKind,
+  blindKind,
+  deviceKinds,
+  globalKind,
+  hvacKind,
+  lightKind,
+  lightPresetKind,
+  videoKind,
+} from './kinds';
 export {
   ZoneShapeError,
   countIssues,
   isJoinMissing,
   isWebSocketUrl,
   prepareRemoval,
-  validateAudioZone,
-  validateBlind,
-  validateGlobal,
-  validateHVAC,
-  validateLight,
-  validateLightPreset,
-  validateVideoSource,
-  validateVideoZone,
+  validateDevice,
   validateZone,
   validateZoneFields,
 } from './validation';
 export { sharedEnds } from './lists';
-export type { DeviceChanges, DeviceKind, KindChanges, SetLoadedZones } from './mutations';
-export {
-  DeviceMutations,
-  applyDeviceChange,
-  collectIssues,
-  deviceChanges,
-  deviceKinds,
-  nextSourceId,
-} from './mutations';
+export type { DeviceChanges, KindChanges, SetLoadedZones } from './mutations';
+export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, nextSourceId } from './mutations';

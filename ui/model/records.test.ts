@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  VIDEO_DIGITAL_KEYS,
   newAudioZone,
   newBlind,
   newHVAC,
@@ -11,32 +12,7 @@ import {
   newZoneData,
 } from './records';
 
-const videoDigital = [
-  'arrow_up',
-  'arrow_down',
-  'arrow_left',
-  'arrow_right',
-  'enter',
-  'menu',
-  'exit',
-  'play',
-  'pause',
-  'stop',
-  'next',
-  'prev',
-  'key_0',
-  'key_1',
-  'key_2',
-  'key_3',
-  'key_4',
-  'key_5',
-  'key_6',
-  'key_7',
-  'key_8',
-  'key_9',
-]
-  .map((key) => `"${key}":null`)
-  .join(',');
+const videoDigital = VIDEO_DIGITAL_KEYS.map((key) => `"${key}":null`).join(',');
 
 const templates: Array<[string, () => unknown, string]> = [
   [

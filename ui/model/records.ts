@@ -1,8 +1,18 @@
-// Records of zones.config.json and of the zone files, and the templates of new records.
+// Records of zones.config.json and of the zone files, the zone-level types and the template of a
+// new zone file. Each device kind's record type and templates are its module's (kinds/), and
+// are offered here too.
 //
 // Records are plain JSON trees kept as read: members the program does not know survive, and
 // a file may lack members that the types below declare (the members marked optional are the
 // ones that are routinely absent). Readers of a record read through member names as usual.
+
+import type { AudioZone } from './kinds/audio';
+import type { Blind } from './kinds/blinds';
+import type { GlobalControl } from './kinds/global';
+import type { HVACUnit } from './kinds/hvac';
+import type { LightPreset } from './kinds/lightPresets';
+import type { Light } from './kinds/lights';
+import type { VideoZone } from './kinds/video';
 
 /** A Crestron join; null while not assigned. 0 is a valid, assigned join. */
 export type JoinNumber = number | null;
@@ -28,49 +38,19 @@ export interface ZonesConfig {
   zones: ZoneEntry[];
 }
 
-export interface Light {
-  name: string;
-  is_rgb: boolean;
-  commands: CommandJoins;
-}
-
-export interface LightPreset {
-  name: string;
-  join_id: JoinNumber;
-  icon: string;
-}
-
-export interface Blind {
-  name: string;
-  commands: CommandJoins;
-}
-
-export interface AudioZone {
-  name: string;
-  commands: CommandJoins;
-}
-
-export interface VideoSource {
-  id: number;
-  name: string;
-  icon: string;
-  show_keypad: boolean;
-}
-
-export interface VideoZone {
-  name: string;
-  commands: CommandJoins;
-  sources?: VideoSource[];
-}
-
-export interface HVACUnit {
-  name: string;
-  commands: CommandJoins;
-}
-
-export interface GlobalControl {
-  commands: CommandJoins;
-}
+export type { AudioZone } from './kinds/audio';
+export type { Blind } from './kinds/blinds';
+export type { GlobalControl } from './kinds/global';
+export type { HVACUnit } from './kinds/hvac';
+export type { LightPreset } from './kinds/lightPresets';
+export type { Light } from './kinds/lights';
+export type { VideoSource, VideoZone } from './kinds/video';
+export { newAudioZone } from './kinds/audio';
+export { newBlind } from './kinds/blinds';
+export { newHVAC } from './kinds/hvac';
+export { newLightPreset } from './kinds/lightPresets';
+export { newLight, newRgbLight } from './kinds/lights';
+export { VIDEO_DIGITAL_KEYS, newVideoSource, newVideoZone } from './kinds/video';
 
 export interface ZoneDevices {
   lights?: Light[];
@@ -123,8 +103,8 @@ export type ReadonlyLoadedZones = ReadonlyMap<number, LoadedZone>;
 /** The `device_type` of the device-added usage event. */
 export type { DeviceType } from '../analytics';
 
-// Templates: every call builds fresh objects, so callers may keep and change what they get
-// without touching another record.
+// Templates (here and in kinds/): every call builds fresh objects, so callers may keep and
+// change what they get without touching another record.
 
 export function newZoneData(zoneId: number, roomName: string): ZoneData {
   return {
@@ -141,91 +121,4 @@ export function newZoneData(zoneId: number, roomName: string): ZoneData {
       global: { commands: { digital: { power_on: null, power_off: null } } },
     },
   };
-}
-
-export function newLight(): Light {
-  return {
-    name: 'Nouvelle lumière',
-    is_rgb: false,
-    commands: {
-      digital: { power_on: null, power_off: null },
-      ushort: { intensity: null },
-    },
-  };
-}
-
-export function newRgbLight(): Light {
-  return {
-    name: 'Lumière RGB',
-    is_rgb: true,
-    commands: {
-      digital: { power_on: null, power_off: null },
-      ushort: { intensity: null, red: null, green: null, blue: null },
-    },
-  };
-}
-
-export function newBlind(): Blind {
-  return {
-    name: 'Nouveau store',
-    commands: { digital: { up: null, stop: null, down: null } },
-  };
-}
-
-export function newAudioZone(): AudioZone {
-  return {
-    name: 'Nouvelle zone audio',
-    commands: { digital: { mute_toggle: null }, ushort: { volume: null } },
-  };
-}
-
-export const VIDEO_DIGITAL_KEYS = [
-  'arrow_up',
-  'arrow_down',
-  'arrow_left',
-  'arrow_right',
-  'enter',
-  'menu',
-  'exit',
-  'play',
-  'pause',
-  'stop',
-  'next',
-  'prev',
-  'key_0',
-  'key_1',
-  'key_2',
-  'key_3',
-  'key_4',
-  'key_5',
-  'key_6',
-  'key_7',
-  'key_8',
-  'key_9',
-] as const;
-
-export function newVideoZone(): VideoZone {
-  const digital: JoinGroup = {};
-  for (const key of VIDEO_DIGITAL_KEYS) digital[key] = null;
-  // The only template with `ushort` ahead of `digital`.
-  return {
-    name: 'Nouvelle zone vidéo',
-    commands: { ushort: { source_select: null }, digital },
-    sources: [],
-  };
-}
-
-export function newVideoSource(id: number): VideoSource {
-  return { id, name: 'Nouvelle source', icon: 'tv.fill', show_keypad: false };
-}
-
-export function newHVAC(): HVACUnit {
-  return {
-    name: 'Climatisation',
-    commands: { ushort: { setpoint_temperature: null, current_temperature: null } },
-  };
-}
-
-export function newLightPreset(): LightPreset {
-  return { name: 'Nouveau preset', join_id: null, icon: 'lightbulb.fill' };
 }

@@ -2,8 +2,7 @@
 // the issues of edited data.
 import { validateZone, type ValidationIssue } from '../model';
 
-/** Not null, false, 0, NaN or the empty text. */
-export const isSet = (value: unknown): boolean => !!value;
+export { isSet } from '../model';
 
 /**
  * A zone entry's member as text. Hand-edited lists can hold an object whose "toString" is no

@@ -1,8 +1,9 @@
-import type { IssueCounts, LoadedZone, ValidationIssue, ZoneDevices, ZonesConfig } from '../model';
+import type { DeviceKind, IssueCounts, LoadedZone, ValidationIssue, ZoneDevices, ZonesConfig } from '../model';
 
 export type AppView = 'welcome' | 'editor';
 
-export type ZoneItemType = 'zone' | 'lights' | 'light-presets' | 'blinds' | 'audio' | 'video' | 'hvac' | 'global';
+/** What the tree selects in a zone: the zone itself or one device kind's panel. */
+export type ZoneItemType = 'zone' | DeviceKind;
 
 export type SelectedItem = { type: 'zones-config' } | { type: ZoneItemType; zoneId: number };
 

@@ -1,15 +1,16 @@
 // Device lists whose cards the label of an issue's path cannot tell apart (fallback labels that
 // begin one another, names that repeat or begin one another), with the issues each card must
 // show: those validation makes for its own record at its own place.
-import { validateBlind, validateLight, validateVideoZone } from '../../model';
-import type { ValidationIssue } from '../../model';
+import { blindKind, lightKind, validateDevice, videoKind } from '../../model';
+import type { ListKind, ValidationIssue } from '../../model';
 
 export type CardKind = 'lights' | 'blinds' | 'video';
 
 interface KindShape {
   /** The list's key in the zone file. */
   list: string;
-  check: (zoneName: string, zoneFilename: string, record: unknown, index: number, list: ValidationIssue[]) => void;
+  /** Its rules, as validation holds them. */
+  rules: ListKind;
   /** The joins validation checks, in its order, by group. */
   joins: ReadonlyArray<readonly [string, string]>;
   /** The name an added record gets. */
@@ -19,7 +20,7 @@ interface KindShape {
 export const kinds: Record<CardKind, KindShape> = {
   lights: {
     list: 'lights',
-    check: validateLight,
+    rules: lightKind,
     joins: [
       ['digital', 'power_on'],
       ['digital', 'power_off'],
@@ -29,7 +30,7 @@ export const kinds: Record<CardKind, KindShape> = {
   },
   blinds: {
     list: 'blinds',
-    check: validateBlind,
+    rules: blindKind,
     joins: [
       ['digital', 'up'],
       ['digital', 'stop'],
@@ -39,7 +40,7 @@ export const kinds: Record<CardKind, KindShape> = {
   },
   video: {
     list: 'video_zones',
-    check: validateVideoZone,
+    rules: videoKind,
     joins: [['ushort', 'source_select']],
     added: 'Nouvelle zone vidéo',
   },
@@ -159,7 +160,7 @@ export function ownIssues(
   zoneFilename = 'Salon',
 ): ValidationIssue[] {
   const list: ValidationIssue[] = [];
-  kinds[kind].check(zoneName, zoneFilename, record, index, list);
+  validateDevice(kinds[kind].rules, zoneName, zoneFilename, record, index, list);
   return list;
 }
 
