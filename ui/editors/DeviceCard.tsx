@@ -9,7 +9,7 @@ import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
 import { sameButHandler, useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
-import { useCardWindow } from '../shared';
+import { useCardWindow, useRenderCount } from '../shared';
 import type { CardWindow } from '../shared';
 
 export interface CardControl {
@@ -62,6 +62,7 @@ export function DeviceCardFrame({
 }
 
 export const IssueLines = memo(function IssueLines({ issues }: { issues: readonly ValidationIssue[] }): ReactNode {
+  useRenderCount('issue lines');
   return (
     <div className="card-errors">
       {issues.map((issue, i) => (
@@ -106,6 +107,7 @@ export function TextField({
   autoFocus?: boolean | undefined;
   readOnly?: boolean | undefined;
 }): ReactNode {
+  useRenderCount('text field');
   const id = useId();
   const input = (
     <input
@@ -160,6 +162,7 @@ export function CheckboxField({
   checked: boolean;
   onChange: (checked: boolean) => void;
 }): ReactNode {
+  useRenderCount('checkbox field');
   return (
     <div className="form-group form-group-inline">
       <label className="checkbox-label">

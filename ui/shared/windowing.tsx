@@ -5,6 +5,7 @@
 
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
+import { useRenderCount } from './renderCount';
 
 /** Lists of more cards than this are windowed. */
 export const WINDOW_MIN_CARDS = 100;
@@ -262,5 +263,6 @@ export function useCardWindow(
 }
 
 function Gap({ height }: { height: number }): ReactNode {
+  useRenderCount('gap');
   return <div className="card-window-gap" aria-hidden="true" style={{ height }} />;
 }

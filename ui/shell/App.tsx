@@ -5,6 +5,7 @@ import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
 import type { DeviceMutations, IssueCounts, ZoneData, ZoneDevices } from '../model';
 import { windowCommands as pageWindowCommands } from '../native';
 import type { WindowCommands } from '../native';
+import { useRenderCount } from '../shared';
 import { deviceOperations } from '../store';
 import { CloseQuestion } from './CloseQuestion';
 import { mustAskBeforeClosing, useCloseGuard } from './closeGuard';
@@ -68,6 +69,7 @@ export interface AppProps {
 }
 
 export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNode {
+  useRenderCount('frame');
   const store = useProjectStoreInstance();
   const state = useProjectStore();
   const ops = stableOperations(store);

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { sharedEnds } from '../model';
 import type { ValidationIssue } from '../model';
 import { occurrenceKeys } from './keys';
-import { displayText, useCardWindow } from '../shared';
+import { displayText, useCardWindow, useRenderCount } from '../shared';
 
 // A project can hold thousands of issues: past this many rows the panel draws only those near
 // its viewport, so a keystroke does not restyle and re-render every row.
@@ -24,6 +24,7 @@ const ErrorRow = memo(function ErrorRow({
   issue: ValidationIssue;
   rowKey?: string | undefined;
 }): ReactNode {
+  useRenderCount('issue row');
   return (
     <div className={`error-item ${displayText(issue.severity)}`} data-window-key={rowKey}>
       <div className="error-path">{displayText(issue.path)}</div>
@@ -40,6 +41,7 @@ const sameIssues = (a: { issues: readonly ValidationIssue[] }, b: { issues: read
  * instead of one per issue; the rows are keyed by id and occurrence, as ids can repeat.
  */
 const ErrorRun = memo(function ErrorRun({ issues }: { issues: readonly ValidationIssue[] }): ReactNode {
+  useRenderCount('issue run');
   const keys = occurrenceKeys(issues, (issue) => issue.id);
   return issues.map((issue, index) => <ErrorRow key={keys[index]} issue={issue} />);
 }, sameIssues);
@@ -122,6 +124,7 @@ export function issueRowKeys(errors: readonly ValidationIssue[], previous: RowKe
 }
 
 export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
+  useRenderCount('issue panel');
   const { t } = useTranslation();
   const windowed = errors.length > ISSUE_WINDOW_MIN_ROWS;
   const runs = useMemo(() => (windowed ? [] : runsOf(errors)), [errors, windowed]);

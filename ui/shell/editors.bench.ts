@@ -13,7 +13,7 @@ import { emptyLight, fixedLabel } from '../model/fixtures';
 import { i18n, setupTranslations } from '../shared';
 import { App, ProjectStoreProvider } from '.';
 import type { SelectedItem } from '.';
-import { renderedInLastCommit, totalRenders } from './test-support/renderCounts';
+import { rendersDuring, totalRenders } from './test-support/renderCounts';
 import { createProjectStore } from '../store';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -104,8 +104,7 @@ const clickText = (text: string) => {
 };
 
 function report(label: string, action: () => void) {
-  action();
-  const counts = renderedInLastCommit(container);
+  const counts = rendersDuring(action);
   const listed = [...counts].map(([name, n]) => `${name} ${n}`).join(', ');
   console.log(`[render-count] ${label}: ${totalRenders(counts)} renders in ${commitMs.toFixed(1)} ms (${listed})`);
 }

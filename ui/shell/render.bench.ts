@@ -11,7 +11,7 @@ import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
 import { openBigProject } from './test-support/bigProject';
 import type { BigProject } from './test-support/bigProject';
-import { renderedInLastCommit, totalRenders } from './test-support/renderCounts';
+import { rendersDuring, totalRenders } from './test-support/renderCounts';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 setupTranslations();
@@ -58,8 +58,7 @@ for (const size of sizes) mountedBySize.set(size, await mount(size));
 // Render counts of one keystroke, printed once per size.
 for (const size of sizes) {
   const mounted = mountedBySize.get(size)!;
-  keystroke(mounted);
-  const counts = renderedInLastCommit(mounted.container);
+  const counts = rendersDuring(() => keystroke(mounted));
   console.log(
     `[render-count] ${size} zones x 20 devices: ${totalRenders(counts)} component renders ` +
       JSON.stringify(Object.fromEntries(counts)),
