@@ -165,11 +165,7 @@ export function DeviceListPanel<P extends { zone: LoadedZone }, X extends object
   const ops = useLatestRef(props);
   const list = deviceList(props.zone.data, category.listKey);
   const errors = zoneIssues(props.zone);
-  const { keys, issues, drawCards } = useCards(list, (drawn) => category.issues(errors, list, drawn), [
-    errors,
-    list,
-    category,
-  ]);
+  const { keys, issues, drawCards } = useCards(list, errors, category.issues);
   const { pendingKey, control } = useCardConfirmation(keys, (index) => {
     category.remove(ops.current, index);
     onRemoved?.(index);
