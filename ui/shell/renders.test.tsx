@@ -8,6 +8,7 @@ import { App } from './App';
 import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
 import { openBigProject } from './test-support/bigProject';
+import type { BigProject } from './test-support/bigProject';
 import { rendersDuring } from './test-support/renderCounts';
 
 setupTranslations();
@@ -43,13 +44,42 @@ describe('one keystroke in a big project', () => {
     const large = await keystrokeRenders(50);
     expect(small.issues).toBeGreaterThan(0);
     expect(Object.fromEntries(large.counts)).toEqual(Object.fromEntries(small.counts));
-    expect(small.counts.get('frame')).toBe(1);
+    expect(small.counts.get('frame')).toBe(1); // the unsaved flag turns on: the close guard arms
     expect(small.counts.get('zone tree block')).toBe(1);
     expect(small.counts.get('issue run')).toBe(1);
     expect(small.rebuilt).toBeGreaterThan(0);
     expect(small.rebuilt).toBeLessThan(small.issues);
     expect(small.counts.get('issue row')).toBe(small.rebuilt);
     expect(small.counts.get('header')).toBe(1); // the unsaved flag turns on
+  });
+});
+
+describe('a change of the store', () => {
+  // Each view reads only its part of the store: once changes are unsaved, a keystroke no longer
+  // reaches the frame or the header, and opening the issue panel redraws nothing but the panel.
+  const keystroke = (p: BigProject) => p.store.getState().updateZoneData(p.editedZoneId, 'room_name', 'Cuisine');
+  const openIssues = (p: BigProject) => p.store.getState().setShowErrorPanel(true);
+  it.each([
+    ['a second keystroke in the zone', keystroke, ['zone tree block', 'panel'], ['frame', 'header']],
+    ['the issue panel opened', openIssues, ['issue panel'], ['frame', 'sidebar', 'header', 'panel']],
+  ])('%s draws only the views that read what it changed', async (_label, change, drawn, skipped) => {
+    const project = await openBigProject(5, 20);
+    try {
+      render(
+        <ProjectStoreProvider store={project.store}>
+          <App />
+        </ProjectStoreProvider>,
+      );
+      act(() => {
+        project.store.getState().updateZoneData(project.editedZoneId, 'room_name', 'Salon');
+        project.store.getState().setShowErrorPanel(false);
+      });
+      const counts = rendersDuring(() => act(() => change(project)));
+      for (const name of drawn) expect(counts.get(name), name).toBeGreaterThan(0);
+      for (const name of skipped) expect(counts.get(name), name).toBeUndefined();
+    } finally {
+      project.dispose();
+    }
   });
 });
 
