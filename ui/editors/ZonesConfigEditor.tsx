@@ -293,13 +293,12 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
       await latest.current.onAddZone(name, newZoneIcon);
     } catch {
       // The store reports its own failures in its error text.
-    } finally {
-      creatingRef.current = false;
-      setCreating(false);
-      setNewZoneName('');
-      setNewZoneIcon(DEFAULT_ICON);
-      setShowAddForm(false);
     }
+    creatingRef.current = false;
+    setCreating(false);
+    setNewZoneName('');
+    setNewZoneIcon(DEFAULT_ICON);
+    setShowAddForm(false);
   };
 
   const error = props.error;

@@ -187,7 +187,7 @@ export function useCardWindow(
     for (const el of top.querySelectorAll<HTMLElement>(`:scope > [${CARD_KEY}]`)) {
       const h = el.offsetHeight;
       if (h <= 0) continue; // not laid out
-      margin ??= parseFloat(getComputedStyle(el).marginBottom) || 0;
+      if (margin === undefined) margin = parseFloat(getComputedStyle(el).marginBottom) || 0;
       const key = el.getAttribute(CARD_KEY)!;
       if (!heights.current.has(key)) firstSeen = true;
       heights.current.set(key, h + margin);
