@@ -53,8 +53,11 @@ describe('list keys kept from draw to draw', () => {
       return keys;
     });
     expect(drawn).toEqual(expected);
-    // The same list keeps the very array: what is keyed by it is not worked out again.
+    // The same list, or a record replaced in place, keeps the very array: what is worked out
+    // from the keys is not worked out again.
     expect(drawn[1]).toBe(drawn[0]);
+    expect(drawn[3]).toBe(drawn[0]);
+    expect(drawn[4]).not.toBe(drawn[0]);
   });
 });
 

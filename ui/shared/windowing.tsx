@@ -209,10 +209,18 @@ export function useCardWindow(
   const observer = useRef<ResizeObserver | null>(null);
   const measuredFor = useRef<string | null>(null);
   const countFor = useRef(keys.length);
-  const plan = windowed ? planFor(keys, layout, firstGuess, focusedKey) : null;
-  // The keys drawn, in order: the draw to measure after.
-  const drawnFor = plan === null ? '' : plan.indexes.map((index) => keys[index]).join(' ');
-  const drawnIndexes = plan === null ? '' : plan.indexes.join(' ');
+  // Worked out once per change of what it reads: a draw that React does again at once (a
+  // caller bringing its state up to date while drawing) finds it done.
+  const { plan, drawnFor, drawnIndexes } = useMemo(() => {
+    if (!windowed) return { plan: null, drawnFor: '', drawnIndexes: '' };
+    const planned = planFor(keys, layout, firstGuess, focusedKey);
+    return {
+      plan: planned,
+      // The keys drawn, in order: the draw to measure after.
+      drawnFor: planned.indexes.map((index) => keys[index]).join(' '),
+      drawnIndexes: planned.indexes.join(' '),
+    };
+  }, [windowed, keys, layout, firstGuess, focusedKey]);
   // The same array while the same cards are drawn, for the callers' memos.
   const drawn = useMemo(() => (drawnIndexes === '' ? [] : drawnIndexes.split(' ').map(Number)), [drawnIndexes]);
   useLayoutEffect(() => {

@@ -140,6 +140,12 @@ export function issueRowKeys(errors: readonly ValidationIssue[], previous: RowKe
 
 const noRowKeys: string[] = [];
 
+function sameKeys(a: readonly string[], b: readonly string[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   useRenderCount('issue panel');
   const { t } = useTranslation();
@@ -151,7 +157,9 @@ export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   const [keptKeys, setKeptKeys] = useState<RowKeys | null>(null);
   let rows = keptKeys;
   if (windowed && rows?.errors !== errors) {
-    rows = issueRowKeys(errors, rows);
+    const next = issueRowKeys(errors, rows);
+    // The same keys (issues built again for an edit) stay the same array, as the rows' plan does.
+    rows = rows !== null && sameKeys(next.keys, rows.keys) ? { ...next, keys: rows.keys } : next;
     setKeptKeys(rows);
   }
   const rowKeys = windowed && rows !== null ? rows.keys : noRowKeys;
