@@ -132,8 +132,28 @@ export default defineConfig(
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     plugins: { 'react-hooks': reactHooks },
     rules: {
+      // The plugin's recommended set, every rule an error: React's rules for hooks, and the
+      // compiler's checks that drawing stays pure (no ref read or written while drawing, no
+      // impure call, no change to props, state or module values, no state set in an effect).
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
+      'react-hooks/refs': 'error',
+      'react-hooks/purity': 'error',
+      'react-hooks/immutability': 'error',
+      'react-hooks/globals': 'error',
+      'react-hooks/set-state-in-render': 'error',
+      'react-hooks/set-state-in-effect': 'error',
+      'react-hooks/static-components': 'error',
+      'react-hooks/use-memo': 'error',
+      'react-hooks/void-use-memo': 'error',
+      'react-hooks/preserve-manual-memoization': 'error',
+      'react-hooks/incompatible-library': 'error',
+      'react-hooks/error-boundaries': 'error',
+      'react-hooks/unsupported-syntax': 'error',
+      'react-hooks/config': 'error',
+      'react-hooks/gating': 'error',
+      // Code the compiler cannot read yet (a `finally`, `??=`) would escape the checks above unseen.
+      'react-hooks/todo': 'error',
       // The few type-aware checks worth their cost here: a promise left floating, or passed where
       // a boolean or a void callback is expected, loses a file error without a trace.
       '@typescript-eslint/no-floating-promises': 'error',

@@ -88,6 +88,17 @@ const cases = [
     `import { useEffect } from 'react';\nexport function A(p: { n: number }) {\n  useEffect(() => console.log(p.n), []);\n  return null;\n}`,
     ['react-hooks/exhaustive-deps'],
   ],
+  [
+    'ui/editors/A.tsx',
+    `import { useRef } from 'react';\nexport function A() {\n  const seen = useRef(0);\n  seen.current += 1;\n  return seen.current;\n}`,
+    ['react-hooks/refs'],
+  ],
+  ['ui/shared/A.tsx', `export function A() {\n  return <p>{Date.now()}</p>;\n}`, ['react-hooks/purity']],
+  [
+    'ui/shell/A.tsx',
+    `export function A(p: { f: () => void }) {\n  try {\n    p.f();\n  } finally {\n    p.f();\n  }\n  return <p />;\n}`,
+    ['react-hooks/todo'],
+  ],
 ];
 
 test('lint rules trip exactly where they should', async (t) => {

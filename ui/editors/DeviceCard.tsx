@@ -9,7 +9,7 @@ import type { ValidationIssue } from './modelTypes';
 import { DeleteControl } from './DeleteControl';
 import { sameButHandler, useLatestCallback, useStableIssues, useStableKeys } from './hooks';
 import { fieldText } from './shape';
-import { useCardWindow } from '../shared';
+import { useCardWindow, useRenderCount } from '../shared';
 import type { CardWindow } from '../shared';
 
 export interface CardControl {
@@ -62,6 +62,7 @@ export function DeviceCardFrame({
 }
 
 export const IssueLines = memo(function IssueLines({ issues }: { issues: readonly ValidationIssue[] }): ReactNode {
+  useRenderCount('issue lines');
   return (
     <div className="card-errors">
       {issues.map((issue, i) => (
@@ -106,6 +107,7 @@ export function TextField({
   autoFocus?: boolean | undefined;
   readOnly?: boolean | undefined;
 }): ReactNode {
+  useRenderCount('text field');
   const id = useId();
   const input = (
     <input
@@ -160,6 +162,7 @@ export function CheckboxField({
   checked: boolean;
   onChange: (checked: boolean) => void;
 }): ReactNode {
+  useRenderCount('checkbox field');
   return (
     <div className="form-group form-group-inline">
       <label className="checkbox-label">
@@ -209,14 +212,19 @@ export function useCardConfirmation(
 }
 
 /**
- * Keys, content-stable issue arrays and the drawing of the cards of one list. `select` gives
- * the issues of the cards at `drawn` (every card when null), in that order: a long list only
- * draws the cards near the viewport, and only those need their issues picked.
+ * Keys, content-stable issue arrays and the drawing of the cards of one list. `rule` gives the
+ * issues, out of the zone's `errors`, of the cards at `drawn` (every card when null), in that
+ * order: a long list only draws the cards near the viewport, and only those need their issues
+ * picked. The rule is read as an input: give one that keeps its identity.
  */
 export function useCards(
   list: readonly unknown[],
-  select: (drawn: readonly number[] | null) => ValidationIssue[][],
-  deps: readonly unknown[],
+  errors: readonly ValidationIssue[],
+  rule: (
+    errors: readonly ValidationIssue[],
+    list: readonly unknown[],
+    drawn: readonly number[] | null,
+  ) => ValidationIssue[][],
 ): {
   keys: string[];
   issues: readonly (readonly ValidationIssue[] | undefined)[];
@@ -224,17 +232,14 @@ export function useCards(
 } {
   const keys = useStableKeys(list);
   const { drawn, render } = useCardWindow(keys);
-  const drawnKey = drawn === null ? '' : drawn.join(',');
   const selected = useMemo(() => {
-    const picked = select(drawn);
+    const picked = rule(errors, list, drawn);
     if (drawn === null) return picked;
     // Sparse, by position: the cards not drawn have no entry.
     const byIndex: ValidationIssue[][] = [];
     drawn.forEach((index, n) => (byIndex[index] = picked[n]!));
     return byIndex;
-    // The caller's deps are select's inputs, as with useMemo itself; drawn is read through drawnKey.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [...deps, drawnKey]);
+  }, [rule, errors, list, drawn]);
   const issues = useStableIssues(keys, selected);
   return { keys, issues, drawCards: render };
 }

@@ -10,6 +10,7 @@ import { DeviceCardFrame, EmptyCard, useCardConfirmation, useCards, useT } from 
 import type { CardControl } from './DeviceCard';
 import { useLatestRef } from './hooks';
 import { prepareRemoval } from '../model';
+import { useRenderCount } from '../shared';
 import { createIssueSelector } from './issueSelection';
 import type { IssueKind } from './issueSelection';
 import { deviceList } from './shape';
@@ -78,6 +79,7 @@ function ListCardImpl<P extends { zone: LoadedZone }, X extends object>({
   ops,
   extra,
 }: ListCardProps<P, X>): ReactNode {
+  useRenderCount('card');
   const t = useT();
   const at = useLatestRef(index);
   const { Body } = category;
@@ -158,15 +160,12 @@ export function DeviceListPanel<P extends { zone: LoadedZone }, X extends object
   /** Called after a card's deletion was confirmed and sent. */
   onRemoved?: (index: number) => void;
 }): ReactNode {
+  useRenderCount('device panel');
   const t = useT();
   const ops = useLatestRef(props);
   const list = deviceList(props.zone.data, category.listKey);
   const errors = zoneIssues(props.zone);
-  const { keys, issues, drawCards } = useCards(list, (drawn) => category.issues(errors, list, drawn), [
-    errors,
-    list,
-    category,
-  ]);
+  const { keys, issues, drawCards } = useCards(list, errors, category.issues);
   const { pendingKey, control } = useCardConfirmation(keys, (index) => {
     category.remove(ops.current, index);
     onRemoved?.(index);

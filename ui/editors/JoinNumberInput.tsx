@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import type { JoinNumberInputProps } from './types';
 import { isJoinMissing, joinDisplay, readJoinText } from './joinReading';
 import { sameButHandler } from './hooks';
+import { useRenderCount } from '../shared';
 
 interface JoinFieldProps extends Omit<JoinNumberInputProps, 'value'> {
   /** Hand-edited files may hold any value under a join key. */
@@ -12,6 +13,7 @@ interface JoinFieldProps extends Omit<JoinNumberInputProps, 'value'> {
 }
 
 export function JoinField({ label, value, onChange, hasWarning, compact, noGlyph }: JoinFieldProps): ReactNode {
+  useRenderCount('join field');
   const id = useId();
   // NaN (a text without leading digits) counts as missing, like null: shown empty and marked.
   const marked = hasWarning ?? isJoinMissing(value);

@@ -223,10 +223,10 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
   // the field being typed in, so that a store change landing mid-typing does not wipe it.
   const [filenameDrafts, setFilenameDrafts] = useState<ReadonlyMap<string, string>>(new Map());
   const [draftsFor, setDraftsFor] = useState(zones);
-  const focusedFile = useRef<string | null>(null);
+  const [focusedFile, setFocusedFile] = useState<string | null>(null);
   let drafts = filenameDrafts;
   if (draftsFor !== zones) {
-    const focused = focusedFile.current;
+    const focused = focusedFile;
     const kept = focused !== null ? filenameDrafts.get(focused) : undefined;
     drafts = kept !== undefined && keys.includes(focused!) ? new Map([[focused!, kept]]) : new Map();
     setDraftsFor(zones);
@@ -264,9 +264,7 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
         if (entry) send(member(entry, 'id') as number, field, value);
       },
       typeFilename: (key, text) => setFilenameDrafts((m) => new Map(m).set(key, text)),
-      focusFilename: (key) => {
-        focusedFile.current = key;
-      },
+      focusFilename: (key) => setFocusedFile(key),
       commitFilename: (key) => {
         const entry = entryOf(key);
         if (!entry) return;
@@ -295,13 +293,12 @@ export function ZonesConfigEditor(props: ZonesConfigEditorProps): ReactNode {
       await latest.current.onAddZone(name, newZoneIcon);
     } catch {
       // The store reports its own failures in its error text.
-    } finally {
-      creatingRef.current = false;
-      setCreating(false);
-      setNewZoneName('');
-      setNewZoneIcon(DEFAULT_ICON);
-      setShowAddForm(false);
     }
+    creatingRef.current = false;
+    setCreating(false);
+    setNewZoneName('');
+    setNewZoneIcon(DEFAULT_ICON);
+    setShowAddForm(false);
   };
 
   const error = props.error;

@@ -156,24 +156,11 @@ const binders: { readonly [K in DeviceKind]: (ops: DeviceMutations, zoneId: numb
   }),
 };
 
-const boundCache = new WeakMap<DeviceMutations, Map<string, BoundOperations<DeviceKind>>>();
-
-/** The same callbacks for the same kind and zone on every render, so memoised cards keep them. */
+/** New callbacks on each call: the panel router keeps them for the panel's life (DevicePanel). */
 export function boundOperations<K extends DeviceKind>(
   row: DeviceKindRow<K>,
   ops: DeviceMutations,
   zoneId: number,
 ): BoundOperations<K> {
-  let perZone = boundCache.get(ops);
-  if (!perZone) {
-    perZone = new Map();
-    boundCache.set(ops, perZone);
-  }
-  const key = `${row.kind}:${zoneId}`;
-  let bound = perZone.get(key);
-  if (!bound) {
-    bound = binders[row.kind](ops, zoneId);
-    perZone.set(key, bound);
-  }
-  return bound as BoundOperations<K>;
+  return binders[row.kind](ops, zoneId);
 }

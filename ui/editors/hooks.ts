@@ -1,9 +1,7 @@
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { sharedEnds } from '../model';
 import type { ValidationIssue } from './modelTypes';
 import { sameIssues } from './issueSelection';
-
-let keySeed = 0;
 
 /**
  * React keys for the elements of a list that hold no unique, stable field of their own (ids
@@ -95,33 +93,79 @@ export function nextKeyedList(previous: KeyedList, next: readonly unknown[], fre
   return { list: next, keys: reconcileKeys(before, previous.keys, next, freshKey), distinct: distinctObjects(next) };
 }
 
+/** Keys of one list, with the count of keys handed out so far: fresh keys are never reused. */
+interface KeyState extends KeyedList {
+  issued: number;
+}
+
+function advanceKeys(previous: KeyState, list: readonly unknown[]): KeyState {
+  let issued = previous.issued;
+  const next = nextKeyedList(previous, list, () => `k${++issued}`);
+  return { ...next, issued };
+}
+
+const noKeys: KeyState = { list: [], keys: [], distinct: true, issued: 0 };
+
+/**
+ * The list's keys (see nextKeyedList), worked out from the keys of the list of the draw before.
+ * They are state, brought up to date while drawing: React draws the component again at once
+ * with the new keys, before its children.
+ */
 export function useStableKeys(list: readonly unknown[]): string[] {
-  const state = useRef<KeyedList>({ list: [], keys: [], distinct: true });
-  state.current = nextKeyedList(state.current, list, () => `k${++keySeed}`);
-  return state.current.keys;
+  const [state, setState] = useState(() => advanceKeys(noKeys, list));
+  if (state.list === list) return state.keys;
+  const next = advanceKeys(state, list);
+  // Keys that did not change (an edit in place) stay the same array: what is worked out from
+  // them (the window's plan) holds.
+  if (sameStrings(next.keys, state.keys)) next.keys = state.keys;
+  setState(next);
+  return next.keys;
+}
+
+function sameStrings(a: readonly string[], b: readonly string[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+interface IssueState {
+  keys: readonly string[];
+  selected: readonly ValidationIssue[][];
+  kept: readonly (readonly ValidationIssue[])[];
+  byKey: ReadonlyMap<string, readonly ValidationIssue[]>;
+}
+
+function keepIssues(
+  previous: ReadonlyMap<string, readonly ValidationIssue[]>,
+  keys: readonly string[],
+  selected: readonly ValidationIssue[][],
+): IssueState {
+  const byKey = new Map<string, readonly ValidationIssue[]>();
+  // `selected` may be sparse (only the drawn cards of a long list): map skips the holes.
+  const kept = selected.map((issues, i) => {
+    const key = keys[i]!;
+    const old = previous.get(key);
+    const same = old && sameIssues(old, issues) ? old : issues;
+    byKey.set(key, same);
+    return same;
+  });
+  return { keys, selected, kept, byKey };
 }
 
 /**
  * Per-card issue arrays that keep their identity while their content is unchanged: validation
- * builds new issue objects on every edit, and memoised cards compare by reference.
+ * builds new issue objects on every edit, and memoised cards compare by reference. State, like
+ * the keys, brought up to date while drawing.
  */
 export function useStableIssues(
   keys: readonly string[],
   selected: readonly ValidationIssue[][],
 ): readonly (readonly ValidationIssue[])[] {
-  const cache = useRef(new Map<string, readonly ValidationIssue[]>());
-  const previous = cache.current;
-  const next = new Map<string, readonly ValidationIssue[]>();
-  // `selected` may be sparse (only the drawn cards of a long list): map skips the holes.
-  const out = selected.map((issues, i) => {
-    const key = keys[i]!;
-    const old = previous.get(key);
-    const kept = old && sameIssues(old, issues) ? old : issues;
-    next.set(key, kept);
-    return kept;
-  });
-  cache.current = next;
-  return out;
+  const [state, setState] = useState(() => keepIssues(new Map(), keys, selected));
+  if (state.keys === keys && state.selected === selected) return state.kept;
+  const next = keepIssues(state.byKey, keys, selected);
+  setState(next);
+  return next.kept;
 }
 
 /**

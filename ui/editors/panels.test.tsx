@@ -4,8 +4,9 @@ import { describe, expect, it } from 'vitest';
 import { DeviceMutations } from '../model';
 import type { LoadedZone, ZonesConfig } from '../model';
 import type { SelectedItem } from '../store';
-import { boundOperations, deviceKindOf } from './deviceKinds';
-import { getPanelTitle, renderPanel } from './panels';
+import { deviceKindOf } from './deviceKinds';
+import type { DeviceKindRow } from './deviceKinds';
+import { DevicePanel, getPanelTitle, initialVideoSections, renderPanel } from './panels';
 import { openEditor, projectFolder, zoneData } from './test-support';
 
 function loaded(id: number, name: unknown): LoadedZone {
@@ -82,12 +83,30 @@ describe('renderPanel', () => {
     expect(container.querySelector('.card') !== null).toBe(inCard);
   });
 
-  it('keeps the bound callbacks of one zone across renders, and not across zones', () => {
-    const lights = deviceKindOf('lights')!;
-    const first = boundOperations(lights, noOps, 3);
-    expect(boundOperations(lights, noOps, 3)).toBe(first);
-    expect(boundOperations(lights, noOps, 0)).not.toBe(first);
-    expect(boundOperations(deviceKindOf('blinds')!, noOps, 3)).not.toBe(first);
+  it('keeps the bound callbacks of one zone across renders, and not across zones or kinds', () => {
+    const given: Record<string, unknown>[] = [];
+    const spy = (props: Record<string, unknown>) => {
+      given.push(props);
+      return null;
+    };
+    const kindRow = (type: string) => ({ ...deviceKindOf(type)!, Editor: spy }) as unknown as DeviceKindRow;
+    const [lights, blinds] = [kindRow('lights'), kindRow('blinds')];
+    const sections = { openSections: initialVideoSections, onToggleSection: () => undefined };
+    const draw = (kind: DeviceKindRow, zoneId: number, zone: LoadedZone) => (
+      <DevicePanel kind={kind} zone={zone} zoneId={zoneId} deviceOps={noOps} videoSections={sections} />
+    );
+    const view = render(draw(lights, 3, zones.get(3)!));
+    // The zone edited: a new record of the same zone.
+    view.rerender(draw(lights, 3, { ...zones.get(3)! }));
+    view.rerender(draw(lights, 0, zones.get(0)!));
+    view.rerender(draw(blinds, 0, zones.get(0)!));
+    const [first, edited, otherZone, otherKind] = given;
+    expect(edited!.zone).not.toBe(first!.zone);
+    expect(edited!.onAddLight).toBe(first!.onAddLight);
+    expect(edited!.onUpdateLight).toBe(first!.onUpdateLight);
+    expect(otherZone!.onAddLight).not.toBe(first!.onAddLight);
+    expect(otherKind!.onAddBlind).toBeTypeOf('function');
+    expect(otherKind!.onAddLight).toBeUndefined();
   });
 });
 

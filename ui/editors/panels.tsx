@@ -1,11 +1,11 @@
 // Which panel and which header title each selection gets.
-import { createElement, useCallback, useState } from 'react';
+import { createElement, useCallback, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 import type { DeviceMutations, LoadedZone, ZoneData, ZonesConfig } from '../model';
 import { displayText } from '../shared';
 import type { SelectedItem, ZoneClash } from '../store';
 import { boundOperations, deviceKindOf } from './deviceKinds';
-import type { DeviceEditorProps, VideoSections } from './deviceKinds';
+import type { DeviceEditorProps, DeviceKindRow, VideoSections } from './deviceKinds';
 import { ZoneEditor } from './ZoneEditor';
 import { ZonesConfigEditor } from './ZonesConfigEditor';
 
@@ -79,6 +79,24 @@ function mutedCard(text: string, key: string): ReactNode {
   );
 }
 
+export interface DevicePanelProps {
+  kind: DeviceKindRow;
+  zone: LoadedZone;
+  zoneId: number;
+  deviceOps: DeviceMutations;
+  videoSections: VideoSections;
+}
+
+/**
+ * A device kind's editor for one zone. Its operations are bound to the zone once for the
+ * panel's life (it is keyed by kind and zone), so the memoised cards keep them.
+ */
+export function DevicePanel({ kind, zone, zoneId, deviceOps, videoSections }: DevicePanelProps): ReactNode {
+  const bound = useMemo(() => boundOperations(kind, deviceOps, zoneId), [kind, deviceOps, zoneId]);
+  const props: DeviceEditorProps<typeof kind.kind> = { zone, ...bound, ...videoSections };
+  return createElement(kind.Editor, props);
+}
+
 /**
  * The panel for the selection. Each panel is keyed by its type and zone id, so a change of zone
  * starts a fresh panel instead of carrying local state (an open confirmation) to another zone.
@@ -116,10 +134,14 @@ export function renderPanel(
   }
   const kind = deviceKindOf(type);
   if (kind === undefined) return mutedCard('Panneau non implémenté : ' + displayText(type), key);
-  const props: DeviceEditorProps<typeof kind.kind> = {
-    zone,
-    ...boundOperations(kind, deviceOps, zoneId),
-    ...videoSections,
-  };
-  return createElement(kind.Editor, { key, ...props });
+  return (
+    <DevicePanel
+      key={key}
+      kind={kind}
+      zone={zone}
+      zoneId={zoneId}
+      deviceOps={deviceOps}
+      videoSections={videoSections}
+    />
+  );
 }

@@ -16,3 +16,5 @@ export {
 export type { Language, TranslationKey, TranslationTable } from './i18n';
 export { FIRST_GUESS_PX, OVERSCAN_PX, WINDOW_MIN_CARDS, planWindow, useCardWindow } from './windowing';
 export type { CardWindow, WindowPlan } from './windowing';
+export { listenToRenders, useRenderCount } from './renderCount';
+export type { RenderListener } from './renderCount';

@@ -3,8 +3,9 @@
 // reach are stood in for by empty gaps of their measured (or guessed) height, so the scroll
 // bar and the scroll position stay as if every card were drawn. Short lists draw every card.
 
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
+import { useRenderCount } from './renderCount';
 
 /** Lists of more cards than this are windowed. */
 export const WINDOW_MIN_CARDS = 100;
@@ -68,6 +69,13 @@ interface View {
   height: number;
 }
 
+/** What a draw plans from: the view, and the heights measured when it was last asked for. */
+interface Layout extends View {
+  sizes: ReadonlyMap<string, number>;
+  /** Height of a card never drawn, once some cards were measured: the mean of the first ones. */
+  guess: number | null;
+}
+
 const CARD_KEY = 'data-window-key';
 
 function scrollParent(el: HTMLElement): HTMLElement | null {
@@ -78,6 +86,10 @@ function scrollParent(el: HTMLElement): HTMLElement | null {
     if (overflow === 'auto' || overflow === 'scroll') return p;
   }
   return null;
+}
+
+function scrollFurther(container: HTMLElement, delta: number): void {
+  container.scrollTop += delta;
 }
 
 const sameView = (a: View, b: View) => Math.abs(a.top - b.top) < 1 && a.height === b.height;
@@ -109,17 +121,27 @@ export function useCardWindow(
   { minItems = WINDOW_MIN_CARDS, guess: firstGuess = FIRST_GUESS_PX }: { minItems?: number; guess?: number } = {},
 ): CardWindow {
   const windowed = keys.length > minItems;
+  // Every height measured, by key. A draw plans from the copy taken with the last change of the
+  // layout: a drawn card's height counts in no gap, so one that only changed height (an issue line
+  // more or less) needs no new draw, and the copy is taken again by the next scroll.
   const heights = useRef(new Map<string, number>());
   const sentinel = useRef<HTMLDivElement | null>(null);
   const anchor = useRef<{ key: string; offset: number } | null>(null);
-  // A size report or a scroll that leaves the view as it was, and a focus that stays in its card
-  // (in the mouse press), ask React for nothing.
-  const [view, setView] = useChangedState<View>(
-    () => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }),
-    sameView,
-  );
-  const [, setMeasured] = useState(0);
-  const guessRef = useRef<number | null>(null);
+  const [layout, setLayout] = useState<Layout>(() => ({
+    top: 0,
+    height: typeof window === 'undefined' ? 800 : window.innerHeight,
+    sizes: new Map(),
+    guess: null,
+  }));
+  // The layout last asked for: a size report or a scroll that leaves the view as it was asks
+  // React for nothing.
+  const asked = useRef(layout);
+  const askLayout = useCallback((change: Partial<Layout>) => {
+    const next = { ...asked.current, ...change, sizes: new Map(heights.current) };
+    asked.current = next;
+    setLayout(next);
+  }, []);
+  // A focus that stays in its card (in the mouse press) asks React for nothing either.
   const [focusedKey, setFocusedKey] = useChangedState<string | null>(null, Object.is);
 
   // Reads the layout: records the first visible card as the scroll anchor and the view.
@@ -137,8 +159,9 @@ export function useCardWindow(
         break;
       }
     }
-    setView({ top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight });
-  }, [setView]);
+    const view = { top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight };
+    if (!sameView(asked.current, view)) askLayout(view);
+  }, [askLayout]);
 
   // Measures the drawn cards and keeps the anchor card in place. It sets state once, when the
   // first cards are measured.
@@ -153,7 +176,7 @@ export function useCardWindow(
       const el = top.querySelector<HTMLElement>(`:scope > [${CARD_KEY}="${CSS.escape(a.key)}"]`);
       if (el) {
         const delta = el.getBoundingClientRect().top - container.getBoundingClientRect().top - a.offset;
-        if (Math.abs(delta) >= 1) container.scrollTop += delta;
+        if (Math.abs(delta) >= 1) scrollFurther(container, delta);
       }
     }
     // A drawn card's height counts in no gap, so a card that only changed height (an issue line
@@ -164,18 +187,17 @@ export function useCardWindow(
     for (const el of top.querySelectorAll<HTMLElement>(`:scope > [${CARD_KEY}]`)) {
       const h = el.offsetHeight;
       if (h <= 0) continue; // not laid out
-      margin ??= parseFloat(getComputedStyle(el).marginBottom) || 0;
+      if (margin === undefined) margin = parseFloat(getComputedStyle(el).marginBottom) || 0;
       const key = el.getAttribute(CARD_KEY)!;
       if (!heights.current.has(key)) firstSeen = true;
       heights.current.set(key, h + margin);
     }
-    if (firstSeen && guessRef.current === null) {
+    if (firstSeen && asked.current.guess === null) {
       const known = [...heights.current.values()];
-      guessRef.current = known.reduce((sum, h) => sum + h, 0) / known.length;
-      setMeasured((n) => n + 1);
+      askLayout({ guess: known.reduce((sum, h) => sum + h, 0) / known.length });
     }
     sync();
-  }, [sync]);
+  }, [sync, askLayout]);
 
   // A measure reads the layout, which forces it in the middle of a keystroke's event. Where the
   // engine reports size changes, the list is measured when other cards are drawn, and otherwise
@@ -186,14 +208,27 @@ export function useCardWindow(
   // that layout would be done twice.
   const observer = useRef<ResizeObserver | null>(null);
   const measuredFor = useRef<string | null>(null);
-  const drawnFor = useRef('');
   const countFor = useRef(keys.length);
+  // Worked out once per change of what it reads: a draw that React does again at once (a
+  // caller bringing its state up to date while drawing) finds it done.
+  const { plan, drawnFor, drawnIndexes } = useMemo(() => {
+    if (!windowed) return { plan: null, drawnFor: '', drawnIndexes: '' };
+    const planned = planFor(keys, layout, firstGuess, focusedKey);
+    return {
+      plan: planned,
+      // The keys drawn, in order: the draw to measure after.
+      drawnFor: planned.indexes.map((index) => keys[index]).join(' '),
+      drawnIndexes: planned.indexes.join(' '),
+    };
+  }, [windowed, keys, layout, firstGuess, focusedKey]);
+  // The same array while the same cards are drawn, for the callers' memos.
+  const drawn = useMemo(() => (drawnIndexes === '' ? [] : drawnIndexes.split(' ').map(Number)), [drawnIndexes]);
   useLayoutEffect(() => {
     if (!windowed) return;
     const recounted = countFor.current !== keys.length;
     countFor.current = keys.length;
-    if (observer.current !== null && measuredFor.current === drawnFor.current) return;
-    measuredFor.current = drawnFor.current;
+    if (observer.current !== null && measuredFor.current === drawnFor) return;
+    measuredFor.current = drawnFor;
     if (observer.current !== null && recounted) return;
     measure();
   });
@@ -233,14 +268,9 @@ export function useCardWindow(
     };
   }, [windowed, sync, setFocusedKey]);
 
-  if (!windowed) return { drawn: null, render: (renderCard) => keys.map((_, index) => renderCard(index)) };
-  const guess = guessRef.current ?? firstGuess;
-  const sizes = keys.map((key) => heights.current.get(key) ?? guess);
-  const focused = focusedKey === null ? -1 : keys.indexOf(focusedKey);
-  const plan = planWindow(sizes, view.top, view.height, OVERSCAN_PX, [focused]);
-  drawnFor.current = plan.indexes.map((index) => keys[index]).join(' ');
+  if (plan === null) return { drawn: null, render: (renderCard) => keys.map((_, index) => renderCard(index)) };
   return {
-    drawn: plan.indexes,
+    drawn,
     render: (renderCard) => {
       const out: ReactNode[] = [];
       plan.indexes.forEach((index, i) => {
@@ -261,6 +291,14 @@ export function useCardWindow(
   };
 }
 
+function planFor(keys: readonly string[], layout: Layout, firstGuess: number, focusedKey: string | null): WindowPlan {
+  const guess = layout.guess ?? firstGuess;
+  const sizes = keys.map((key) => layout.sizes.get(key) ?? guess);
+  const focused = focusedKey === null ? -1 : keys.indexOf(focusedKey);
+  return planWindow(sizes, layout.top, layout.height, OVERSCAN_PX, [focused]);
+}
+
 function Gap({ height }: { height: number }): ReactNode {
+  useRenderCount('gap');
   return <div className="card-window-gap" aria-hidden="true" style={{ height }} />;
 }

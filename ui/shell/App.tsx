@@ -1,10 +1,11 @@
-import { useEffect, useLayoutEffect, useRef } from 'react';
-import type { ReactNode } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import type { ReactNode, RefObject } from 'react';
 import { trackStartup } from '../analytics';
 import { getPanelTitle, renderPanel, useVideoSections } from '../editors';
-import type { DeviceMutations, IssueCounts, ZoneData, ZoneDevices } from '../model';
+import type { ZoneListOperations } from '../editors';
 import { windowCommands as pageWindowCommands } from '../native';
 import type { WindowCommands } from '../native';
+import { useRenderCount } from '../shared';
 import { deviceOperations } from '../store';
 import { CloseQuestion } from './CloseQuestion';
 import { mustAskBeforeClosing, useCloseGuard } from './closeGuard';
@@ -13,54 +14,164 @@ import { FrameError } from './FrameError';
 import { MainHeader } from './MainHeader';
 import { Sidebar } from './Sidebar';
 import { useProjectStore, useProjectStoreInstance } from './store';
-import type { ProjectStoreApi } from './store';
+import type { ProjectSnapshot } from './store';
 import type { SelectedItem } from './types';
 import { WelcomeScreen } from './WelcomeScreen';
 
 // Once per page load: StrictMode runs mount effects twice, and App may mount again in tests.
 let startupTracked = false;
 
-interface StableOperations {
-  toggleZone: (zoneId: number) => void;
-  selectItem: (item: SelectedItem) => void;
-  getZoneErrorCount: (zoneId: number) => IssueCounts;
-  getZoneDevices: (zoneId: number) => ZoneDevices | null;
-  updateZoneData: (zoneId: number, key: keyof ZoneData & string, value: unknown) => void;
-  toggleErrorPanel: () => void;
-  closeErrorPanel: () => void;
-  dismissError: () => void;
-  device: DeviceMutations;
-}
-
-const stableCache = new WeakMap<ProjectStoreApi, StableOperations>();
-
-/**
- * Operations that keep their identity for the life of the store and always act on its latest
- * state, so memoised rows and cards are not drawn again just because the state moved on.
- */
-function stableOperations(store: ProjectStoreApi): StableOperations {
-  let ops = stableCache.get(store);
-  if (ops) return ops;
-  const state = () => store.getState();
-  ops = {
-    toggleZone: (zoneId) => state().toggleZone(zoneId),
-    selectItem: (item) => state().selectItem(item),
-    getZoneErrorCount: (zoneId) => state().getZoneErrorCount(zoneId),
-    getZoneDevices: (zoneId) => state().getZoneDevices(zoneId),
-    updateZoneData: (zoneId, key, value) => state().updateZoneData(zoneId, key, value),
-    toggleErrorPanel: () => state().setShowErrorPanel(!state().showErrorPanel),
-    closeErrorPanel: () => state().setShowErrorPanel(false),
-    dismissError: () => state().dismissError(),
-    device: deviceOperations(store),
-  };
-  stableCache.set(store, ops);
-  return ops;
-}
+// The views below read the store through these: each draws again only when what it picks
+// changes. The operations are the store's own and keep their identity for its whole life.
+const isWelcome = (s: ProjectSnapshot) => s.currentView === 'welcome';
+const askBeforeClosing = (s: ProjectSnapshot) => mustAskBeforeClosing(s);
+const error = (s: ProjectSnapshot) => s.error;
+const openProject = (s: ProjectSnapshot) => s.openProject;
+const createProject = (s: ProjectSnapshot) => s.createProject;
+const zonesConfig = (s: ProjectSnapshot) => s.zonesConfig;
+const loadedZones = (s: ProjectSnapshot) => s.loadedZones;
+const expandedZones = (s: ProjectSnapshot) => s.expandedZones;
+const selectedItem = (s: ProjectSnapshot) => s.selectedItem;
+const totalErrors = (s: ProjectSnapshot) => s.totalErrors;
+const toggleZone = (s: ProjectSnapshot) => s.toggleZone;
+const selectItem = (s: ProjectSnapshot) => s.selectItem;
+const getZoneErrorCount = (s: ProjectSnapshot) => s.getZoneErrorCount;
+const getZoneDevices = (s: ProjectSnapshot) => s.getZoneDevices;
+const panelTitle = (s: ProjectSnapshot) => getPanelTitle(s.selectedItem, s.loadedZones);
+const projectPath = (s: ProjectSnapshot) => s.projectPath;
+const hasUnsavedChanges = (s: ProjectSnapshot) => s.hasUnsavedChanges;
+const goToWelcome = (s: ProjectSnapshot) => s.goToWelcome;
+const saveProject = (s: ProjectSnapshot) => s.saveProject;
+const dismissError = (s: ProjectSnapshot) => s.dismissError;
+const showsOwnError = (s: ProjectSnapshot) => s.selectedItem?.type === 'zones-config';
+const updateZoneData = (s: ProjectSnapshot) => s.updateZoneData;
+const updateZoneConfig = (s: ProjectSnapshot) => s.updateZoneConfig;
+const addZone = (s: ProjectSnapshot) => s.addZone;
+const deleteZone = (s: ProjectSnapshot) => s.deleteZone;
+const zoneClashes = (s: ProjectSnapshot) => s.zoneClashes;
+const issuePanelShown = (s: ProjectSnapshot) => s.showErrorPanel && s.allErrors.length > 0;
+const allErrors = (s: ProjectSnapshot) => s.allErrors;
+const toast = (s: ProjectSnapshot) => s.toast;
 
 function selectionKey(item: SelectedItem | null): string {
   if (item === null) return '';
   return 'zoneId' in item ? `${item.type}:${item.zoneId}` : item.type;
 }
+
+function Welcome(): ReactNode {
+  return (
+    <WelcomeScreen
+      onOpenProject={useProjectStore(openProject)}
+      onNewProject={useProjectStore(createProject)}
+      error={useProjectStore(error)}
+    />
+  );
+}
+
+type BadgeRef = RefObject<HTMLButtonElement | null>;
+
+const SidebarView = memo(function SidebarView({ badgeButtonRef }: { badgeButtonRef: BadgeRef }): ReactNode {
+  const store = useProjectStoreInstance();
+  const toggleErrorPanel = useCallback(() => {
+    const state = store.getState();
+    state.setShowErrorPanel(!state.showErrorPanel);
+  }, [store]);
+  return (
+    <Sidebar
+      zonesConfig={useProjectStore(zonesConfig)}
+      loadedZones={useProjectStore(loadedZones)}
+      expandedZones={useProjectStore(expandedZones)}
+      selectedItem={useProjectStore(selectedItem)}
+      totalErrors={useProjectStore(totalErrors)}
+      onToggleZone={useProjectStore(toggleZone)}
+      onSelectItem={useProjectStore(selectItem)}
+      onToggleErrorPanel={toggleErrorPanel}
+      getZoneErrorCount={useProjectStore(getZoneErrorCount)}
+      getZoneDevices={useProjectStore(getZoneDevices)}
+      badgeButtonRef={badgeButtonRef}
+    />
+  );
+});
+
+const HeaderView = memo(function HeaderView(): ReactNode {
+  return (
+    <MainHeader
+      panelTitle={useProjectStore(panelTitle)}
+      projectPath={useProjectStore(projectPath)}
+      hasUnsavedChanges={useProjectStore(hasUnsavedChanges)}
+      onGoHome={useProjectStore(goToWelcome)}
+      onSave={useProjectStore(saveProject)}
+    />
+  );
+});
+
+const FrameErrorView = memo(function FrameErrorView(): ReactNode {
+  const text = useProjectStore(error);
+  const onDismiss = useProjectStore(dismissError);
+  // The zone list shows the error in its own card.
+  const elsewhere = useProjectStore(showsOwnError);
+  return text && !elsewhere ? <FrameError error={text} onDismiss={onDismiss} /> : null;
+});
+
+/** The main panel for the selection, in the panels' one scroll box. */
+const PanelView = memo(function PanelView(): ReactNode {
+  useRenderCount('panel');
+  const store = useProjectStoreInstance();
+  const selection = useProjectStore(selectedItem);
+  const zones = useProjectStore(loadedZones);
+  const config = useProjectStore(zonesConfig);
+  const onUpdateZoneData = useProjectStore(updateZoneData);
+  const onUpdateZoneConfig = useProjectStore(updateZoneConfig);
+  const onAddZone = useProjectStore(addZone);
+  const onDeleteZone = useProjectStore(deleteZone);
+  const text = useProjectStore(error);
+  const clashes = useProjectStore(zoneClashes);
+  const zoneList = useMemo(
+    (): ZoneListOperations => ({
+      updateZoneConfig: onUpdateZoneConfig,
+      addZone: onAddZone,
+      deleteZone: onDeleteZone,
+      error: text,
+      zoneClashes: clashes,
+    }),
+    [onUpdateZoneConfig, onAddZone, onDeleteZone, text, clashes],
+  );
+  const videoSections = useVideoSections(selection?.type);
+  const mainContentRef = useRef<HTMLDivElement>(null);
+
+  // A newly selected panel starts at its top, before it is painted.
+  const panelKey = selectionKey(selection);
+  useLayoutEffect(() => {
+    if (mainContentRef.current) mainContentRef.current.scrollTop = 0;
+  }, [panelKey]);
+
+  return (
+    <div className="main-content" ref={mainContentRef}>
+      {renderPanel(selection, zones, config, onUpdateZoneData, zoneList, deviceOperations(store), videoSections)}
+    </div>
+  );
+});
+
+const IssuePanelView = memo(function IssuePanelView({ badgeButtonRef }: { badgeButtonRef: BadgeRef }): ReactNode {
+  const store = useProjectStoreInstance();
+  const shown = useProjectStore(issuePanelShown);
+  const errors = useProjectStore(allErrors);
+  const close = useCallback(() => {
+    store.getState().setShowErrorPanel(false);
+    // The close button goes away with the panel; the badge button reopens it.
+    badgeButtonRef.current?.focus();
+  }, [store, badgeButtonRef]);
+  return shown ? <ErrorPanel errors={errors} onClose={close} /> : null;
+});
+
+const Toast = memo(function Toast(): ReactNode {
+  const text = useProjectStore(toast);
+  return text ? (
+    <div className="toast" role="status">
+      {text}
+    </div>
+  ) : null;
+});
 
 export interface AppProps {
   /** The page's window; tests give the fake one. */
@@ -68,19 +179,11 @@ export interface AppProps {
 }
 
 export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNode {
+  useRenderCount('frame');
   const store = useProjectStoreInstance();
-  const state = useProjectStore();
-  const ops = stableOperations(store);
-  const closing = useCloseGuard(windowCommands, store, mustAskBeforeClosing(state));
+  const welcome = useProjectStore(isWelcome);
+  const closing = useCloseGuard(windowCommands, store, useProjectStore(askBeforeClosing));
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
-  const mainContentRef = useRef<HTMLDivElement>(null);
-  const videoSections = useVideoSections(state.currentView === 'welcome' ? undefined : state.selectedItem?.type);
-
-  // The panels share one scroll box: a newly selected panel starts at its top, before it is painted.
-  const panelKey = selectionKey(state.selectedItem);
-  useLayoutEffect(() => {
-    if (mainContentRef.current) mainContentRef.current.scrollTop = 0;
-  }, [panelKey]);
 
   useEffect(() => {
     if (startupTracked) return;
@@ -88,71 +191,20 @@ export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNod
     trackStartup();
   }, []);
 
-  if (state.currentView === 'welcome') {
-    return <WelcomeScreen onOpenProject={state.openProject} onNewProject={state.createProject} error={state.error} />;
-  }
-
-  const closeErrorPanel = () => {
-    ops.closeErrorPanel();
-    // The close button goes away with the panel; the badge button reopens it.
-    badgeButtonRef.current?.focus();
-  };
+  if (welcome) return <Welcome />;
 
   return (
     <>
       {/* Inert behind the close question: it is the only thing to answer. */}
       <div className="app" inert={closing.asking}>
-        <Sidebar
-          zonesConfig={state.zonesConfig}
-          loadedZones={state.loadedZones}
-          expandedZones={state.expandedZones}
-          selectedItem={state.selectedItem}
-          totalErrors={state.totalErrors}
-          onToggleZone={ops.toggleZone}
-          onSelectItem={ops.selectItem}
-          onToggleErrorPanel={ops.toggleErrorPanel}
-          getZoneErrorCount={ops.getZoneErrorCount}
-          getZoneDevices={ops.getZoneDevices}
-          badgeButtonRef={badgeButtonRef}
-        />
+        <SidebarView badgeButtonRef={badgeButtonRef} />
         <main className="main-panel">
-          <MainHeader
-            panelTitle={getPanelTitle(state.selectedItem, state.loadedZones)}
-            projectPath={state.projectPath}
-            hasUnsavedChanges={state.hasUnsavedChanges}
-            onGoHome={state.goToWelcome}
-            onSave={state.saveProject}
-          />
-          {/* The zone list shows the error in its own card. */}
-          {state.error && state.selectedItem?.type !== 'zones-config' ? (
-            <FrameError error={state.error} onDismiss={ops.dismissError} />
-          ) : null}
-          <div className="main-content" ref={mainContentRef}>
-            {renderPanel(
-              state.selectedItem,
-              state.loadedZones,
-              state.zonesConfig,
-              ops.updateZoneData,
-              {
-                updateZoneConfig: state.updateZoneConfig,
-                addZone: state.addZone,
-                deleteZone: state.deleteZone,
-                error: state.error,
-                zoneClashes: state.zoneClashes,
-              },
-              ops.device,
-              videoSections,
-            )}
-          </div>
+          <HeaderView />
+          <FrameErrorView />
+          <PanelView />
         </main>
-        {state.showErrorPanel && state.allErrors.length > 0 ? (
-          <ErrorPanel errors={state.allErrors} onClose={closeErrorPanel} />
-        ) : null}
-        {state.toast ? (
-          <div className="toast" role="status">
-            {state.toast}
-          </div>
-        ) : null}
+        <IssuePanelView badgeButtonRef={badgeButtonRef} />
+        <Toast />
       </div>
       {closing.asking ? (
         <CloseQuestion

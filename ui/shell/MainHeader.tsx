@@ -1,6 +1,7 @@
 import { memo } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useRenderCount } from '../shared';
 import { LanguageToggle } from './LanguageToggle';
 
 export interface MainHeaderProps {
@@ -19,6 +20,7 @@ export const MainHeader = memo(function MainHeader({
   onGoHome,
   onSave,
 }: MainHeaderProps): ReactNode {
+  useRenderCount('header');
   const { t } = useTranslation();
   return (
     <header className="main-header">

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { IssueCounts, LoadedZone, ZoneDevices, ZoneEntry, ZonesConfig } from '../model';
 import { selectedZoneId } from './types';
 import type { SelectedItem } from './types';
-import { displayText } from '../shared';
+import { displayText, useRenderCount } from '../shared';
 import { deviceKindRows } from '../editors';
 import { occurrenceKeys } from './keys';
 
@@ -17,6 +17,7 @@ export interface CategoryTreeItemProps {
 }
 
 export function CategoryTreeItem({ icon, iconColor, label, isActive, onClick }: CategoryTreeItemProps): ReactNode {
+  useRenderCount('tree item');
   const iconStyle: CSSProperties = { color: iconColor };
   return (
     <button
@@ -34,6 +35,7 @@ export function CategoryTreeItem({ icon, iconColor, label, isActive, onClick }: 
 }
 
 function IssueBadges({ counts }: { counts: IssueCounts }): ReactNode {
+  useRenderCount('issue badges');
   return (
     <>
       {counts.errors > 0 ? <span className="badge badge-error">{counts.errors}</span> : null}
@@ -69,6 +71,7 @@ const ZoneTreeBlock = memo(function ZoneTreeBlock({
   getZoneErrorCount,
   getZoneDevices,
 }: ZoneTreeBlockProps): ReactNode {
+  useRenderCount('zone tree block');
   const { t } = useTranslation();
   const zoneId = entry.id;
   const loadError = zone?.loadError;
@@ -157,6 +160,7 @@ export function Sidebar({
   getZoneDevices,
   badgeButtonRef,
 }: SidebarProps): ReactNode {
+  useRenderCount('sidebar');
   const { t } = useTranslation();
   const zones: readonly ZoneEntry[] = Array.isArray(zonesConfig?.zones) ? zonesConfig.zones : noZones;
   // The list rarely changes while typing; its keys need not be rebuilt on every keystroke.

@@ -67,7 +67,7 @@ export function useCloseGuard(commands: WindowCommands, store: ProjectStoreApi, 
     () =>
       commands.onCloseRequested(() => {
         if (mustAskBeforeClosing(store.getState())) {
-          returnFocus.current ??= document.activeElement ?? document.body;
+          if (returnFocus.current === null) returnFocus.current = document.activeElement ?? document.body;
           setAsking(true);
         } else if (guard.current.disarming > 0) {
           commands.closeWindow().catch(ignore);

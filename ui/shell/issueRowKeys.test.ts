@@ -51,4 +51,12 @@ describe('issue row keys kept across lists', () => {
     const next = of(after);
     expect(issueRowKeys(next, kept).keys).toEqual(occurrenceKeys(next, (i) => i.id));
   });
+
+  it('are right from a list whose counts went on to another list, as in a draw done twice', () => {
+    const [a, b, c, x, b2] = ['a', 'b', 'c', 'x', 'b'].map(issue) as ValidationIssue[];
+    const kept = issueRowKeys([a!, b!, c!], null);
+    issueRowKeys([a!, x!, c!], kept);
+    const next = [a!, b!, c!, b2!];
+    expect(issueRowKeys(next, kept).keys).toEqual(occurrenceKeys(next, (i) => i.id));
+  });
 });

@@ -1,7 +1,6 @@
 import * as fs from 'node:fs';
 import * as path from 'node:path';
 import { act, fireEvent, render, within } from '@testing-library/react';
-import { Profiler } from 'react';
 import { describe, expect, it } from 'vitest';
 import { FakeNative, makeTempFolder, removeTempFolder } from '../../tests/fake-native';
 import { createProjectStore } from '../store';
@@ -9,7 +8,8 @@ import { App } from './App';
 import { setupTranslations } from '../shared';
 import { ProjectStoreProvider } from './store';
 import { openBigProject } from './test-support/bigProject';
-import { renderedInLastCommit } from './test-support/renderCounts';
+import type { BigProject } from './test-support/bigProject';
+import { rendersDuring } from './test-support/renderCounts';
 
 setupTranslations();
 
@@ -18,7 +18,7 @@ const zoneEntry = { id: 1, name: 'Salon', filename: 'salon', icon: 'house.fill' 
 async function keystrokeRenders(zoneCount: number) {
   const project = await openBigProject(zoneCount, 20);
   try {
-    const { container } = render(
+    render(
       <ProjectStoreProvider store={project.store}>
         <App />
       </ProjectStoreProvider>,
@@ -26,11 +26,13 @@ async function keystrokeRenders(zoneCount: number) {
     const zone = project.store.getState().loadedZones.get(project.editedZoneId)!;
     const room = String(zone.data?.room_name);
     const before = new Set(zone.errors);
-    act(() => project.store.getState().updateZoneData(project.editedZoneId, 'room_name', room + 'x'));
+    const counts = rendersDuring(() =>
+      act(() => project.store.getState().updateZoneData(project.editedZoneId, 'room_name', room + 'x')),
+    );
     const after = project.store.getState().loadedZones.get(project.editedZoneId)!.errors;
     // Issues built again by the edit; the devices' issues are the objects they were.
     const rebuilt = after.filter((issue) => !before.has(issue)).length;
-    return { counts: renderedInLastCommit(container), issues: after.length, rebuilt };
+    return { counts, issues: after.length, rebuilt };
   } finally {
     project.dispose();
   }
@@ -42,20 +44,49 @@ describe('one keystroke in a big project', () => {
     const large = await keystrokeRenders(50);
     expect(small.issues).toBeGreaterThan(0);
     expect(Object.fromEntries(large.counts)).toEqual(Object.fromEntries(small.counts));
-    expect(small.counts.get('App')).toBe(1);
-    expect(small.counts.get('ZoneTreeBlock')).toBe(1);
-    expect(small.counts.get('ErrorRun')).toBe(1);
+    expect(small.counts.get('frame')).toBe(1); // the unsaved flag turns on: the close guard arms
+    expect(small.counts.get('zone tree block')).toBe(1);
+    expect(small.counts.get('issue run')).toBe(1);
     expect(small.rebuilt).toBeGreaterThan(0);
     expect(small.rebuilt).toBeLessThan(small.issues);
-    expect(small.counts.get('ErrorRow')).toBe(small.rebuilt);
-    expect(small.counts.get('MainHeader')).toBe(1); // the unsaved flag turns on
+    expect(small.counts.get('issue row')).toBe(small.rebuilt);
+    expect(small.counts.get('header')).toBe(1); // the unsaved flag turns on
+  });
+});
+
+describe('a change of the store', () => {
+  // Each view reads only its part of the store: once changes are unsaved, a keystroke no longer
+  // reaches the frame or the header, and opening the issue panel redraws nothing but the panel.
+  const keystroke = (p: BigProject) => p.store.getState().updateZoneData(p.editedZoneId, 'room_name', 'Cuisine');
+  const openIssues = (p: BigProject) => p.store.getState().setShowErrorPanel(true);
+  it.each([
+    ['a second keystroke in the zone', keystroke, ['zone tree block', 'panel'], ['frame', 'header']],
+    ['the issue panel opened', openIssues, ['issue panel'], ['frame', 'sidebar', 'header', 'panel']],
+  ])('%s draws only the views that read what it changed', async (_label, change, drawn, skipped) => {
+    const project = await openBigProject(5, 20);
+    try {
+      render(
+        <ProjectStoreProvider store={project.store}>
+          <App />
+        </ProjectStoreProvider>,
+      );
+      act(() => {
+        project.store.getState().updateZoneData(project.editedZoneId, 'room_name', 'Salon');
+        project.store.getState().setShowErrorPanel(false);
+      });
+      const counts = rendersDuring(() => act(() => change(project)));
+      for (const name of drawn) expect(counts.get(name), name).toBeGreaterThan(0);
+      for (const name of skipped) expect(counts.get(name), name).toBeUndefined();
+    } finally {
+      project.dispose();
+    }
   });
 });
 
 describe('one keystroke in a device card', () => {
   it.each([
-    ['a join field', 'input[type="number"]', '7', 'JoinField', ['TextField', 'CheckboxField']],
-    ['the name field', 'input[type="text"]', 'Salon', 'TextField', ['JoinField', 'CheckboxField']],
+    ['a join field', 'input[type="number"]', '7', 'join field', ['text field', 'checkbox field']],
+    ['the name field', 'input[type="text"]', 'Salon', 'text field', ['join field', 'checkbox field']],
   ])('in %s draws that field again and no other field of the card', async (_label, field, text, drawn, skipped) => {
     const project = await openBigProject(1, 21);
     try {
@@ -66,11 +97,12 @@ describe('one keystroke in a device card', () => {
       );
       act(() => project.store.getState().selectItem({ type: 'lights', zoneId: project.editedZoneId }));
       const card = container.querySelectorAll('.card[data-testid="device-card"]')[1]!;
-      act(() => {
-        fireEvent.change(card.querySelector(field)!, { target: { value: text } });
-      });
-      const counts = renderedInLastCommit(container);
-      expect(counts.get('ListCardImpl')).toBe(1);
+      const counts = rendersDuring(() =>
+        act(() => {
+          fireEvent.change(card.querySelector(field)!, { target: { value: text } });
+        }),
+      );
+      expect(counts.get('card')).toBe(1);
       expect(counts.get(drawn)).toBe(1);
       for (const name of skipped) expect(counts.get(name), name).toBeUndefined();
     } finally {
@@ -91,27 +123,22 @@ describe('deleting the first card', () => {
       const store = createProjectStore(fake.commands);
       await store.getState().openProject();
       store.getState().selectItem({ type: 'lights', zoneId: 1 });
-      const commits: Map<string, number>[] = [];
-      const container = document.body.appendChild(document.createElement('div'));
-      render(
-        <Profiler id="page" onRender={() => commits.push(renderedInLastCommit(container))}>
-          <ProjectStoreProvider store={store}>
-            <App />
-          </ProjectStoreProvider>
-        </Profiler>,
-        { container },
+      const { container } = render(
+        <ProjectStoreProvider store={store}>
+          <App />
+        </ProjectStoreProvider>,
       );
       const cards = () => [...container.querySelectorAll('.card[data-testid="device-card"]')];
       fireEvent.click(within(cards()[0] as HTMLElement).getByRole('button'));
-      commits.length = 0;
-      fireEvent.click(within(cards()[0] as HTMLElement).getByRole('button', { name: 'Yes' }));
-      const drawn = (name: string) => commits.reduce((sum, counts) => sum + (counts.get(name) ?? 0), 0);
+      const counts = rendersDuring(() =>
+        fireEvent.click(within(cards()[0] as HTMLElement).getByRole('button', { name: 'Yes' })),
+      );
       expect(cards().map((card) => card.querySelector('.card-title')!.textContent)).toEqual([
         '💡 💡 Lights #1',
         '💡 💡 Lights #2',
       ]);
-      expect(drawn('ListCardImpl')).toBe(2);
-      expect(drawn('IssueLines')).toBe(0);
+      expect(counts.get('card')).toBe(2);
+      expect(counts.get('issue lines')).toBeUndefined();
       expect(cards()[1]!.querySelectorAll('.error-text')).toHaveLength(2);
     } finally {
       removeTempFolder(folder);

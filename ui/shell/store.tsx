@@ -1,4 +1,4 @@
-import { createContext, useContext, useSyncExternalStore } from 'react';
+import { createContext, useCallback, useContext, useSyncExternalStore } from 'react';
 import type { ReactNode } from 'react';
 import { nativeCommands } from '../native';
 import { createProjectStore } from '../store';
@@ -30,10 +30,13 @@ export function useProjectStoreInstance(): ProjectStoreApi {
 }
 
 /**
- * The current state with every operation; re-renders on each store change. The store hands out
- * the same object until its state changes, which is what useSyncExternalStore needs.
+ * What `select` picks from the current state (a field, an operation, or a string, number or
+ * boolean worked out from fields): the calling view draws again only when that changes, so a
+ * keystroke reaches only the views that read what it changed. `select` must give the same value
+ * for the same state, and should keep its identity (a function at module level).
  */
-export function useProjectStore(): ProjectSnapshot {
+export function useProjectStore<T>(select: (state: ProjectSnapshot) => T): T {
   const { subscribe, getState } = useProjectStoreInstance();
-  return useSyncExternalStore(subscribe, getState, getState);
+  const read = useCallback(() => select(getState()), [select, getState]);
+  return useSyncExternalStore(subscribe, read, read);
 }
