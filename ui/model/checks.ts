@@ -18,6 +18,15 @@ export class ZoneShapeError extends Error {
 
 export type Issues = ValidationIssue[];
 
+/** Appends the issues of the record at `index` of its list to `list`. */
+export type RecordCheck = (
+  zoneName: string,
+  zoneFilename: string,
+  record: unknown,
+  index: number,
+  list: Issues,
+) => void;
+
 /** What validation counts as a missing join: absent, null, false, "" or NaN. */
 export function isJoinMissing(value: unknown): boolean {
   return (

@@ -6,8 +6,17 @@
 // rules. A device list's issues are taken over from the list it was edited from (see
 // validationRuns.ts).
 
-import { checkJoins, idMissing, issue, textMissing, zoneLabel, ZoneShapeError, type Issues } from './checks';
-import { recordCheck, type RecordCheck } from './kinds/kind';
+import {
+  checkJoins,
+  idMissing,
+  issue,
+  textMissing,
+  zoneLabel,
+  ZoneShapeError,
+  type Issues,
+  type RecordCheck,
+} from './checks';
+import { recordCheck } from './kinds/kind';
 import { checkedLists, checkedSingles, type ListKind } from './kinds';
 import type { IssueCounts, ValidationIssue } from './records';
 import { anyMember, isSet } from './shape';

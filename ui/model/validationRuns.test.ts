@@ -6,7 +6,8 @@ import { describe, expect, it } from 'vitest';
 import { checkedLists, type ListKind } from './kinds';
 import type { ValidationIssue } from './records';
 import { validateDevice } from './validation';
-import { checkList, prepareListRemoval, type RecordCheck } from './validationRuns';
+import type { RecordCheck } from './checks';
+import { checkList, prepareListRemoval } from './validationRuns';
 
 const runs = Number(process.env.ORLUNE_PROPERTY_RUNS) || 300;
 const timeout = Math.max(30_000, runs * 5);

@@ -7,18 +7,9 @@
 // record's issues, an added record only its own, and views memoised by issue object draw only
 // those again.
 
-import type { Issues } from './checks';
+import type { Issues, RecordCheck } from './checks';
 import { sharedEnds } from './lists';
 import type { ValidationIssue } from './records';
-
-/** Appends the issues of the record at `index` of its list to `list`. */
-export type RecordCheck = (
-  zoneName: string,
-  zoneFilename: string,
-  record: unknown,
-  index: number,
-  list: Issues,
-) => void;
 
 /** One device list's issues, with where each record's issues end, for the next edit to reuse. */
 interface ListRun {

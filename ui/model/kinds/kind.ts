@@ -5,7 +5,16 @@
 // object but holds something else (a hand-edited file) is treated as empty, so it is replaced
 // instead of being spread into garbage.
 
-import { checkJoins, deviceLabel, issue, requireRecord, zoneLabel, type Issues, type JoinRule } from '../checks';
+import {
+  checkJoins,
+  deviceLabel,
+  issue,
+  requireRecord,
+  zoneLabel,
+  type Issues,
+  type JoinRule,
+  type RecordCheck,
+} from '../checks';
 import { withMember, withMembers } from '../json';
 import type { DeviceType, JoinNumber, ZoneDevices } from '../records';
 import { asList, asObject, type JsonObject } from '../shape';
@@ -65,15 +74,6 @@ export interface SingleKind extends KindBase {
 
 export const listKind = <const T extends ListKind>(row: T): T => row;
 export const singleKind = <const T extends SingleKind>(row: T): T => row;
-
-/** Appends the issues of the record at `index` of its list to `list`. */
-export type RecordCheck = (
-  zoneName: string,
-  zoneFilename: string,
-  record: unknown,
-  index: number,
-  list: Issues,
-) => void;
 
 /**
  * The check of one record of a list kind, its issues in the kind's rule order. The kind's words
