@@ -69,13 +69,6 @@ interface View {
   height: number;
 }
 
-/** What a draw plans from: the view, and the heights measured when it was last asked for. */
-interface Layout extends View {
-  sizes: ReadonlyMap<string, number>;
-  /** Height of a card never drawn, once some cards were measured: the mean of the first ones. */
-  guess: number | null;
-}
-
 const CARD_KEY = 'data-window-key';
 
 function scrollParent(el: HTMLElement): HTMLElement | null {
@@ -91,6 +84,9 @@ function scrollParent(el: HTMLElement): HTMLElement | null {
 function scrollFurther(container: HTMLElement, delta: number): void {
   container.scrollTop += delta;
 }
+
+// The guess is set once: a guess that kept moving would resize every gap above the view.
+const guessKept = (asked: number | null, next: number | null) => asked !== null || asked === next;
 
 const sameView = (a: View, b: View) => Math.abs(a.top - b.top) < 1 && a.height === b.height;
 
@@ -121,27 +117,21 @@ export function useCardWindow(
   { minItems = WINDOW_MIN_CARDS, guess: firstGuess = FIRST_GUESS_PX }: { minItems?: number; guess?: number } = {},
 ): CardWindow {
   const windowed = keys.length > minItems;
-  // Every height measured, by key. A draw plans from the copy taken with the last change of the
-  // layout: a drawn card's height counts in no gap, so one that only changed height (an issue line
-  // more or less) needs no new draw, and the copy is taken again by the next scroll.
-  const heights = useRef(new Map<string, number>());
+  // Every height measured, by key, kept up to date by the measures. A plan reads them when what
+  // it is worked out from changes (the keys, the view, the guess, the focused card): a drawn
+  // card's height counts in no gap, so a card that only changed height (an issue line more or
+  // less) needs no new draw, and a draw that React does again at once finds its plan done.
+  const [heights] = useState(() => new Map<string, number>());
   const sentinel = useRef<HTMLDivElement | null>(null);
   const anchor = useRef<{ key: string; offset: number } | null>(null);
-  const [layout, setLayout] = useState<Layout>(() => ({
-    top: 0,
-    height: typeof window === 'undefined' ? 800 : window.innerHeight,
-    sizes: new Map(),
-    guess: null,
-  }));
-  // The layout last asked for: a size report or a scroll that leaves the view as it was asks
-  // React for nothing.
-  const asked = useRef(layout);
-  const askLayout = useCallback((change: Partial<Layout>) => {
-    const next = { ...asked.current, ...change, sizes: new Map(heights.current) };
-    asked.current = next;
-    setLayout(next);
-  }, []);
-  // A focus that stays in its card (in the mouse press) asks React for nothing either.
+  // A size report or a scroll that leaves the view as it was, and a focus that stays in its card
+  // (in the mouse press), ask React for nothing.
+  const [view, setView] = useChangedState<View>(
+    () => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }),
+    sameView,
+  );
+  // Height of a card never drawn, once some cards were measured: the mean of the first ones.
+  const [guess, setGuess] = useChangedState<number | null>(null, guessKept);
   const [focusedKey, setFocusedKey] = useChangedState<string | null>(null, Object.is);
 
   // Reads the layout: records the first visible card as the scroll anchor and the view.
@@ -159,9 +149,8 @@ export function useCardWindow(
         break;
       }
     }
-    const view = { top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight };
-    if (!sameView(asked.current, view)) askLayout(view);
-  }, [askLayout]);
+    setView({ top: container.scrollTop - listTop, height: container.clientHeight || window.innerHeight });
+  }, [setView]);
 
   // Measures the drawn cards and keeps the anchor card in place. It sets state once, when the
   // first cards are measured.
@@ -179,9 +168,8 @@ export function useCardWindow(
         if (Math.abs(delta) >= 1) scrollFurther(container, delta);
       }
     }
-    // A drawn card's height counts in no gap, so a card that only changed height (an issue line
-    // more or less) needs no new draw. The first cards measured set the guess for the cards
-    // never drawn, once: a guess that kept moving would resize every gap above the view.
+    // The first cards measured set the guess for the cards never drawn, once: a guess that kept
+    // moving would resize every gap above the view.
     let firstSeen = false;
     let margin: number | undefined;
     for (const el of top.querySelectorAll<HTMLElement>(`:scope > [${CARD_KEY}]`)) {
@@ -189,15 +177,15 @@ export function useCardWindow(
       if (h <= 0) continue; // not laid out
       if (margin === undefined) margin = parseFloat(getComputedStyle(el).marginBottom) || 0;
       const key = el.getAttribute(CARD_KEY)!;
-      if (!heights.current.has(key)) firstSeen = true;
-      heights.current.set(key, h + margin);
+      if (!heights.has(key)) firstSeen = true;
+      heights.set(key, h + margin);
     }
-    if (firstSeen && asked.current.guess === null) {
-      const known = [...heights.current.values()];
-      askLayout({ guess: known.reduce((sum, h) => sum + h, 0) / known.length });
+    if (firstSeen) {
+      const known = [...heights.values()];
+      setGuess(known.reduce((sum, h) => sum + h, 0) / known.length);
     }
     sync();
-  }, [sync, askLayout]);
+  }, [sync, heights, setGuess]);
 
   // A measure reads the layout, which forces it in the middle of a keystroke's event. Where the
   // engine reports size changes, the list is measured when other cards are drawn, and otherwise
@@ -209,18 +197,16 @@ export function useCardWindow(
   const observer = useRef<ResizeObserver | null>(null);
   const measuredFor = useRef<string | null>(null);
   const countFor = useRef(keys.length);
-  // Worked out once per change of what it reads: a draw that React does again at once (a
-  // caller bringing its state up to date while drawing) finds it done.
   const { plan, drawnFor, drawnIndexes } = useMemo(() => {
     if (!windowed) return { plan: null, drawnFor: '', drawnIndexes: '' };
-    const planned = planFor(keys, layout, firstGuess, focusedKey);
+    const planned = planFor(keys, heights, guess ?? firstGuess, view, focusedKey);
     return {
       plan: planned,
       // The keys drawn, in order: the draw to measure after.
       drawnFor: planned.indexes.map((index) => keys[index]).join(' '),
       drawnIndexes: planned.indexes.join(' '),
     };
-  }, [windowed, keys, layout, firstGuess, focusedKey]);
+  }, [windowed, keys, heights, guess, firstGuess, view, focusedKey]);
   // The same array while the same cards are drawn, for the callers' memos.
   const drawn = useMemo(() => (drawnIndexes === '' ? [] : drawnIndexes.split(' ').map(Number)), [drawnIndexes]);
   useLayoutEffect(() => {
@@ -291,11 +277,16 @@ export function useCardWindow(
   };
 }
 
-function planFor(keys: readonly string[], layout: Layout, firstGuess: number, focusedKey: string | null): WindowPlan {
-  const guess = layout.guess ?? firstGuess;
-  const sizes = keys.map((key) => layout.sizes.get(key) ?? guess);
+function planFor(
+  keys: readonly string[],
+  heights: ReadonlyMap<string, number>,
+  guess: number,
+  view: View,
+  focusedKey: string | null,
+): WindowPlan {
+  const sizes = keys.map((key) => heights.get(key) ?? guess);
   const focused = focusedKey === null ? -1 : keys.indexOf(focusedKey);
-  return planWindow(sizes, layout.top, layout.height, OVERSCAN_PX, [focused]);
+  return planWindow(sizes, view.top, view.height, OVERSCAN_PX, [focused]);
 }
 
 function Gap({ height }: { height: number }): ReactNode {
