@@ -1,5 +1,5 @@
 // Counts the renders of the named components (those calling useRenderCount) that React commits
-// while an action runs, for tests and benchmarks of memoisation.
+// while an action runs, for tests of memoisation.
 import { listenToRenders } from '../../shared';
 
 /** Renders committed while `action` runs, by component name; every commit of the action counts. */
@@ -12,10 +12,4 @@ export function rendersDuring(action: () => void): Map<string, number> {
     listenToRenders(previous);
   }
   return counts;
-}
-
-export function totalRenders(counts: ReadonlyMap<string, number>): number {
-  let total = 0;
-  for (const n of counts.values()) total += n;
-  return total;
 }
