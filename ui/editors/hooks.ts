@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
-import { sharedEnds } from '../model';
+import { sameElements, sharedEnds } from '../model';
 import type { ValidationIssue } from './modelTypes';
 import { sameIssues } from './issueSelection';
 
@@ -117,15 +117,9 @@ export function useStableKeys(list: readonly unknown[]): string[] {
   const next = advanceKeys(state, list);
   // Keys that did not change (an edit in place) stay the same array: what is worked out from
   // them (the window's plan) holds.
-  if (sameStrings(next.keys, state.keys)) next.keys = state.keys;
+  if (sameElements(next.keys, state.keys)) next.keys = state.keys;
   setState(next);
   return next.keys;
-}
-
-function sameStrings(a: readonly string[], b: readonly string[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 interface IssueState {

@@ -63,6 +63,6 @@ export {
   validateZone,
   validateZoneFields,
 } from './validation';
-export { sharedEnds } from './lists';
+export { sameElements, sharedEnds } from './lists';
 export type { DeviceChanges, KindChanges, SetLoadedZones } from './mutations';
 export { DeviceMutations, applyDeviceChange, collectIssues, deviceChanges, nextSourceId } from './mutations';

@@ -55,11 +55,11 @@ export function validateZoneFields(zoneName: string, zoneFilename: string, data:
 }
 
 // One check per list kind, made once: a list's kept issues are those of the same check.
+const checkOf = new Map<ListKind, RecordCheck>(checkedLists.map((kind) => [kind, recordCheck(kind)]));
 const LIST_CHECKS: ReadonlyArray<readonly [string, RecordCheck]> = checkedLists.map((kind) => [
   kind.key,
-  recordCheck(kind),
+  checkOf.get(kind)!,
 ]);
-const checkOf = new Map<ListKind, RecordCheck>();
 
 /**
  * The issues of the record at `index` of a list kind, appended to `list`, as validateZone

@@ -24,7 +24,6 @@ let startupTracked = false;
 // The views below read the store through these: each draws again only when what it picks
 // changes. The operations are the store's own and keep their identity for its whole life.
 const isWelcome = (s: ProjectSnapshot) => s.currentView === 'welcome';
-const askBeforeClosing = (s: ProjectSnapshot) => mustAskBeforeClosing(s);
 const error = (s: ProjectSnapshot) => s.error;
 const openProject = (s: ProjectSnapshot) => s.openProject;
 const createProject = (s: ProjectSnapshot) => s.createProject;
@@ -182,7 +181,7 @@ export function App({ windowCommands = pageWindowCommands }: AppProps): ReactNod
   useRenderCount('frame');
   const store = useProjectStoreInstance();
   const welcome = useProjectStore(isWelcome);
-  const closing = useCloseGuard(windowCommands, store, useProjectStore(askBeforeClosing));
+  const closing = useCloseGuard(windowCommands, store, useProjectStore(mustAskBeforeClosing));
   const badgeButtonRef = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {

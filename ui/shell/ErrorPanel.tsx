@@ -1,7 +1,7 @@
 import { memo, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { sharedEnds } from '../model';
+import { sameElements, sharedEnds } from '../model';
 import type { ValidationIssue } from '../model';
 import { occurrenceKeys } from './keys';
 import { displayText, useCardWindow, useRenderCount } from '../shared';
@@ -140,12 +140,6 @@ export function issueRowKeys(errors: readonly ValidationIssue[], previous: RowKe
 
 const noRowKeys: string[] = [];
 
-function sameKeys(a: readonly string[], b: readonly string[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
 export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   useRenderCount('issue panel');
   const { t } = useTranslation();
@@ -159,7 +153,7 @@ export function ErrorPanel({ errors, onClose }: ErrorPanelProps): ReactNode {
   if (windowed && rows?.errors !== errors) {
     const next = issueRowKeys(errors, rows);
     // The same keys (issues built again for an edit) stay the same array, as the rows' plan does.
-    rows = rows !== null && sameKeys(next.keys, rows.keys) ? { ...next, keys: rows.keys } : next;
+    rows = rows !== null && sameElements(next.keys, rows.keys) ? { ...next, keys: rows.keys } : next;
     setKeptKeys(rows);
   }
   const rowKeys = windowed && rows !== null ? rows.keys : noRowKeys;
